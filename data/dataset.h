@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "run/problem.h"
+
+namespace corvela {
+
+// A loaded data set: one signed byte per attribute and row once loading is done, a count per
+// row (how many identical file lines it stands for) and the per-row balance kept by learning.
+// While the training set is loaded the numeric attributes sit in float columns (`reals`).
+// An absent array is an empty vector.
+struct DataSet {
+  int capacity;
+  int numInstances;
+  int numAttributes;
+  int codeWidth;
+  int realWidth;
+  std::array<int, MAX_ATTRIBUTES> isReal;
+  std::array<int, MAX_ATTRIBUTES> column;
+  std::vector<int> counts;
+  std::vector<float> reals;
+  std::vector<std::int8_t> codes;
+  std::vector<std::int16_t> balance;
+};
+
+// The float of a numeric field: MISSING_NUMBER for "?", else the number a "%f" read gives.
+// Returns 0 when the field reads as a number, -1 when it does not (value is then unchanged).
+[[nodiscard]] int parse_number(const char* field, float& value);
+
+// The interval code of x: the first i in 0..numValues-2 with x <= separators[i], else
+// numValues-1. Filler attributes give 0.
+int interval_code(const Attribute& attribute, float x);
+
+// The value of an attribute in a row: the float in `reals` or the code in `codes`.
+float get_value(const DataSet& set, int row, int attribute);
+
+// Stores a value: a float in `reals`, or the value cut to an 8-bit code in `codes`.
+void set_value(DataSet& set, int row, int attribute, float value);
+
+// Exchanges the values of every attribute and the counts of two rows (not the balance).
+void swap_rows(DataSet& set, int a, int b);
+
+// Compares two rows attribute by attribute in index order: 1, -1 or 0.
+int compare_rows(const DataSet& set, int a, int b);
+
+// Writes "Training Set:\n" and one line per row: its count and every value.
+void print_training_set(std::FILE* stream, const DataSet& set);
+
+// Gives back codes, reals, counts and balance; the record itself stays with its owner.
+void free_data_set(DataSet& set);
+
+}  // namespace corvela

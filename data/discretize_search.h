@@ -1,0 +1,15 @@
+#pragma once
+
+#include "data/dataset.h"
+#include "run/problem.h"
+
+namespace corvela {
+
+// The searching static schemes. Each returns 0, or -1 for an unrecognized argument word;
+// bad numbers of values and memory failures end the program.
+[[nodiscard]] int discretize_top_down(Problem& problem, DataSet& set, int a);
+[[nodiscard]] int discretize_bottom_up(Problem& problem, DataSet& set, int a);
+[[nodiscard]] int discretize_chi_merge(Problem& problem, DataSet& set, int a);
+[[nodiscard]] int discretize_top_down_bottom_up(Problem& problem, DataSet& set, int a);
+
+}  // namespace corvela

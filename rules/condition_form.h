@@ -1,0 +1,12 @@
+#pragma once
+
+#include "run/problem.h"
+
+namespace corvela {
+
+// Writes one condition in condition form to the log stream, without a line end:
+// "(%s=%s)" for a non-numeric attribute, "(%s<=%g)", "(%g<%s<=%g)" or "(%s>%g)" for a
+// numeric one, by the interval that the value code stands for.
+void print_condition(const Problem& problem, int attribute, int value);
+
+}  // namespace corvela

@@ -1,0 +1,32 @@
+// Writing to the log stream: the failure reporter, leveled messages, and the one way the
+// program ends at once. Messages are written with the printf family so that the numbers
+// look the same on every machine, whatever the locale.
+
+#include "run/log.h"
+
+#include <cstdarg>
+#include <cstdlib>
+
+namespace corvela {
+
+void log_failure(const Problem& problem, const char* text) {
+  std::fprintf(problem.logStream, "Corvela: %s\n", text);
+  std::fflush(problem.logStream);
+}
+
+void log_at(const Problem& problem, int level, const char* format, ...) {
+  if (problem.logLevel < level) return;
+  std::va_list args;
+  va_start(args, format);
+  std::vfprintf(problem.logStream, format, args);
+  va_end(args);
+}
+
+void fatal_exit(const Problem& problem) {
+  if (problem.logStream != nullptr) std::fflush(problem.logStream);
+  if (problem.outputStream != nullptr) std::fflush(problem.outputStream);
+  std::fflush(nullptr);
+  std::exit(-1);
+}
+
+}  // namespace corvela

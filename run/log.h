@@ -1,0 +1,24 @@
+#pragma once
+
+#include "run/problem.h"
+
+namespace corvela {
+
+// Writes "Corvela: <text>\n" to the log stream and flushes it.
+void log_failure(const Problem& problem, const char* text);
+
+// Writes a printf-style message to the log stream when the log level is at least `level`.
+// Level 0 messages are always written. Does not flush.
+void log_at(const Problem& problem, int level, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// True when the given LogItem trace is switched on.
+inline bool log_item_on(const Problem& problem, LogItem item) {
+  return problem.logItems[item] != 0;
+}
+
+// Ends the program at once with exit status -1 after flushing every stream. The message
+// must already have been written by the caller.
+[[noreturn]] void fatal_exit(const Problem& problem);
+
+}  // namespace corvela

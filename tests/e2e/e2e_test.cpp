@@ -1,0 +1,102 @@
+// Runs the built program on every case folder below tests/e2e and compares what it wrote
+// byte for byte. A case folder holds the description and data files the run needs, an
+// optional `args` file (one argument per line; without it the program gets "problem.cvp"),
+// and `expected/` with `status` and, where they matter, `stdout`, `stderr` and any file the
+// run must create (compared by name in the run's folder).
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
+
+namespace corvela::testing {
+namespace {
+
+const std::string kCasesDir = std::string(CORVELA_SOURCE_DIR) + "/tests/e2e";
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> list_dir(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> cases;
+  for (const std::string& name : list_dir(kCasesDir)) {
+    if (is_dir(kCasesDir + "/" + name + "/expected")) cases.push_back(name);
+  }
+  return cases;
+}
+
+std::vector<std::string> read_args(const std::string& caseDir) {
+  std::string path = caseDir + "/args";
+  if (!file_exists(path)) return {"problem.cvp"};
+  std::vector<std::string> args;
+  std::string text = read_file(path);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) args.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
+
+class EndToEnd : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EndToEnd, MatchesExpectedOutput) {
+  const std::string caseDir = kCasesDir + "/" + GetParam();
+  const std::string work = make_temp_dir();
+  for (const std::string& name : list_dir(caseDir)) {
+    if (name == "expected" || name == "args") continue;
+    write_file(work + "/" + name, read_file(caseDir + "/" + name));
+  }
+  ProgramResult result = run_corvela(work, read_args(caseDir));
+
+  const std::string expected = caseDir + "/expected";
+  EXPECT_EQ(result.status, std::stoi(read_file(expected + "/status"))) << result.err;
+  for (const std::string& name : list_dir(expected)) {
+    if (name == "status") continue;
+    std::string want = read_file(expected + "/" + name);
+    if (name == "stdout") {
+      EXPECT_EQ(result.out, want) << "standard output";
+    } else if (name == "stderr") {
+      EXPECT_EQ(result.err, want) << "standard error";
+    } else {
+      ASSERT_TRUE(file_exists(work + "/" + name)) << name << " was not written";
+      EXPECT_EQ(read_file(work + "/" + name), want) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(case_names()),
+                         [](const ::testing::TestParamInfo<std::string>& caseInfo) {
+                           std::string name = caseInfo.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EndToEnd);
+
+}  // namespace
+}  // namespace corvela::testing

@@ -1,0 +1,101 @@
+#include "run/line_reader.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace corvela {
+namespace {
+
+std::FILE* stream_of(const std::string& text) {
+  std::FILE* f = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::rewind(f);
+  return f;
+}
+
+TEST(ReadWords, CountsWordsOfEachLine) {
+  struct Case {
+    const char* line;
+    int words;
+  };
+  const Case cases[] = {
+      {.line = "\n", .words = 0},
+      {.line = " \t  \n", .words = 0},
+      {.line = "a b\n", .words = 2},
+      {.line = "  a\t\tb  c \n", .words = 3},
+      {.line = "a\xff"
+               "b\n",
+       .words = 2},
+      {.line = "a\rb\n", .words = 1},
+      {.line = "last", .words = 1},
+  };
+  for (const Case& c : cases) {
+    std::FILE* f = stream_of(c.line);
+    Name words[8];
+    EXPECT_EQ(read_words(f, words, 8), c.words) << c.line;
+    EXPECT_EQ(read_words(f, words, 8), -1) << c.line;
+    std::fclose(f);
+  }
+}
+
+TEST(ReadWords, DropsCarriageReturnBeforeLineFeedOnly) {
+  std::FILE* f = stream_of("ab\r\nc\rd\r\n");
+  Name words[4];
+  ASSERT_EQ(read_words(f, words, 4), 1);
+  EXPECT_STREQ(words[0].data(), "ab");
+  ASSERT_EQ(read_words(f, words, 4), 1);
+  EXPECT_STREQ(words[0].data(), "c\rd");
+  std::fclose(f);
+}
+
+TEST(ReadWords, TooManyWordsStoresTheFirstMax) {
+  std::FILE* f = stream_of("a b c\na b c d\n");
+  Name words[3];
+  EXPECT_EQ(read_words(f, words, 3), 3);
+  EXPECT_EQ(read_words(f, words, 3), -2);
+  EXPECT_STREQ(words[2].data(), "c");
+  std::fclose(f);
+}
+
+TEST(ReadWords, LongWordKeepsItsFirst63Characters) {
+  std::string word(100, 'x');
+  std::FILE* f = stream_of(word + " y\n");
+  Name words[2];
+  ASSERT_EQ(read_words(f, words, 2), 2);
+  EXPECT_EQ(std::strlen(words[0].data()), 63u);
+  EXPECT_STREQ(words[1].data(), "y");
+  std::fclose(f);
+}
+
+TEST(ReadWords, LongLineComesBackInPieces) {
+  std::string line;
+  for (int i = 0; i < 3000; ++i) line += "a ";  // 6000 characters
+  std::FILE* f = stream_of(line + "\n");
+  static Name words[4000];
+  EXPECT_EQ(read_words(f, words, 4000), 2500);  // the first 4999 characters
+  EXPECT_EQ(read_words(f, words, 4000), 500);
+  EXPECT_EQ(read_words(f, words, 4000), -1);
+  std::fclose(f);
+}
+
+TEST(ReadWords, SlotsBeyondTheCountKeepEarlierWords) {
+  std::FILE* f = stream_of("a b c d e\nx y\n");
+  Name words[5];
+  ASSERT_EQ(read_words(f, words, 5), 5);
+  ASSERT_EQ(read_words(f, words, 5), 2);
+  EXPECT_STREQ(words[0].data(), "x");
+  EXPECT_STREQ(words[2].data(), "c");
+  EXPECT_STREQ(words[4].data(), "e");
+  std::fclose(f);
+}
+
+TEST(LowerCopy, LowersOnlyAsciiLetters) {
+  Name out;
+  lower_copy(out, "Learn+TEST_\xC4x");
+  EXPECT_STREQ(out.data(), "learn+test_\xC4x");
+}
+
+}  // namespace
+}  // namespace corvela

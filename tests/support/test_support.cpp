@@ -1,0 +1,95 @@
+// Helpers shared by the tests: temporary folders and files, running the built program in a
+// folder of its own, and reading back what a stream received.
+
+#include "tests/support/test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace corvela::testing {
+
+std::string make_temp_dir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/corvela-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return std::string(buffer.data());
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+ProgramResult run_corvela(const std::string& dir, const std::vector<std::string>& args) {
+  std::string outPath = dir + "/.stdout";
+  std::string errPath = dir + "/.stderr";
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(CORVELA_BIN));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(CORVELA_BIN, argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  ProgramResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = read_file(outPath);
+  result.err = read_file(errPath);
+  unlink(outPath.c_str());
+  unlink(errPath.c_str());
+  return result;
+}
+
+std::string read_stream(std::FILE* stream) {
+  std::fflush(stream);
+  long end = std::ftell(stream);
+  std::string text;
+  if (end <= 0) return text;
+  text.resize(static_cast<std::size_t>(end));
+  std::rewind(stream);
+  std::size_t got = std::fread(text.data(), 1, text.size(), stream);
+  text.resize(got);
+  std::fseek(stream, 0, SEEK_END);
+  return text;
+}
+
+std::unique_ptr<Problem> make_problem() {
+  auto problem = std::make_unique<Problem>();
+  apply_defaults(*problem);
+  std::FILE* stream = std::tmpfile();
+  problem->logStream = stream;
+  problem->outputStream = stream;
+  return problem;
+}
+
+}  // namespace corvela::testing

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/problem.h"
+
+namespace corvela::testing {
+
+// What a run of the built program left behind.
+struct ProgramResult {
+  int status;  // exit status as a shell sees it (0..255)
+  std::string out;
+  std::string err;
+};
+
+// Makes a fresh empty folder under the system's temporary folder and returns its path.
+std::string make_temp_dir();
+
+// Writes `text` to `path`, replacing the file.
+void write_file(const std::string& path, const std::string& text);
+
+// The whole content of a file, or an empty string when it cannot be read.
+std::string read_file(const std::string& path);
+
+// True when the file exists.
+bool file_exists(const std::string& path);
+
+// Runs build/corvela with the arguments in folder `dir` and captures its streams.
+ProgramResult run_corvela(const std::string& dir, const std::vector<std::string>& args);
+
+// Everything written to a stream opened with std::tmpfile() so far.
+std::string read_stream(std::FILE* stream);
+
+// A Problem with the description defaults applied and both streams on one fresh tmpfile.
+std::unique_ptr<Problem> make_problem();
+
+}  // namespace corvela::testing
