@@ -98,4 +98,68 @@ inline void mark_dead(Problem& problem, QueueEntry* entry) {
   problem.queueSize -= 1;
 }
 
+
+// ---- Tree operations ----
+
+// The child of `node` with this condition, or a new one (state N, ruleCount 0,
+// significance and utility -1) put first among the children. `created` tells which.
+SEtreeNode* find_or_create_child(SEtreeNode& node, Condition condition, bool& created);
+
+// A new root over all rows: condition (-1, -1), state U, an ExpandInfo whose candidates are
+// every attribute but the class attribute, no TSetPtrs, counts of all rows. Resets
+// rulesTotal and rulesPerClass.
+SEtreeNode* make_root(Problem& problem, const DataSet& set);
+
+// Index of the largest of the first numClasses counts; ties go to the lower index.
+int majority_class(const Problem& problem, const int* counts);
+
+// The class code of a row of a loaded (fully coded) data set.
+inline int class_of_row(const Problem& problem, const DataSet& set, int row) {
+  return set.codes[static_cast<std::size_t>(row) * static_cast<std::size_t>(set.codeWidth) +
+                   static_cast<std::size_t>(set.column[problem.classAttr])];
+}
+
+// True when the row satisfies conditions from..length-1 of the path (compared from the last
+// one down); true when from >= length.
+bool row_matches_path(const DataSet& set, int row, const Condition* path, int length, int from);
+
+// Recounts classCounts and newCounts of a node over the rows that reach it.
+void recount_node(const Problem& problem, const DataSet& set, SEtreeNode& node,
+                  const Condition* path, int length);
+
+// Every row matching the whole path: balance up by 1 (at most 10) when its class is
+// ruleClass, else down by 1 (at least -10).
+void mark_covered(const Problem& problem, DataSet& set, const Condition* path, int length,
+                  int ruleClass);
+
+// Adds n to the ruleCount of the node and of every ancestor.
+void add_rules(SEtreeNode* node, int n);
+
+// Rebuilds ruleCount below a freshly read tree whose counts are all zero.
+void count_rules(SEtreeNode* node);
+
+// True when some RULE node's conditions all occur in the path.
+bool subsumed_by_rule(const Condition* path, int length, const SEtreeNode& root);
+
+// Deletes the nodes that specialise the path of a new rule (keeps RULE nodes when
+// "remove-subsumed" is off).
+void remove_specialisations(Problem& problem, SEtreeNode& root, const Condition* path, int length);
+
+// Deletes a node and its subtree; childless expanded ancestors are deleted after it, but
+// the root is never freed this way. Queue entries of deleted queued nodes are marked dead.
+void delete_subtree(Problem& problem, SEtreeNode* node);
+
+// Unlinks and frees a childless node (no climbing); a node with children is left alone.
+void delete_leaf(Problem& problem, SEtreeNode* node);
+
+// Releases the node's ExpandInfo: its TSetPtrs share (freed with the last reference, which
+// lowers tsetPtrsTotal) and its ExpandList.
+void release_expand_info(Problem& problem, SEtreeNode& node);
+
+// Frees a whole tree, children before parents, touching no counters or queue entries.
+void free_tree(SEtreeNode* root);
+
+// Writes the tree dump of the root's subtrees to the log stream.
+void dump_tree(const Problem& problem, const SEtreeNode& root);
+
 }  // namespace corvela
