@@ -100,6 +100,10 @@ inline void mark_dead(Problem& problem, QueueEntry* entry) {
 
 
 // ---- Tree operations ----
+//
+// Ownership: the tree owns its nodes, each node its ExpandInfo and that record's ExpandList;
+// a TSetPtrs belongs to all the ExpandInfo records that reference it. Every one of these is
+// a single object made with `new`; only the deletions below and free_tree give them back.
 
 // The child of `node` with this condition, or a new one (state N, ruleCount 0,
 // significance and utility -1) put first among the children. `created` tells which.
@@ -142,14 +146,16 @@ void count_rules(SEtreeNode* node);
 bool subsumed_by_rule(const Condition* path, int length, const SEtreeNode& root);
 
 // Deletes the nodes that specialise the path of a new rule (keeps RULE nodes when
-// "remove-subsumed" is off).
+// "remove-subsumed" is off). The node of the path itself stays; only its children go.
 void remove_specialisations(Problem& problem, SEtreeNode& root, const Condition* path, int length);
 
 // Deletes a node and its subtree; childless expanded ancestors are deleted after it, but
-// the root is never freed this way. Queue entries of deleted queued nodes are marked dead.
+// the root is never freed this way (given the root, only its subtrees go). Queue entries of
+// deleted queued nodes are marked dead; deleted rules leave the ancestors' ruleCount.
 void delete_subtree(Problem& problem, SEtreeNode* node);
 
-// Unlinks and frees a childless node (no climbing); a node with children is left alone.
+// Unlinks and frees a childless node (no climbing); a node with children, and the root,
+// are left alone.
 void delete_leaf(Problem& problem, SEtreeNode* node);
 
 // Releases the node's ExpandInfo: its TSetPtrs share (freed with the last reference, which
