@@ -1,0 +1,194 @@
+// Data sets: how a field of a data line becomes a float or a value code, and the row
+// operations that the loader, the discretization schemes and the learner share. A row lives
+// in two matrices: float columns for numbers still to be discretized, and signed-byte code
+// columns for everything else; `isReal` and `column` say where each attribute is.
+
+#include "data/dataset.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "run/log.h"
+
+namespace corvela {
+
+namespace {
+
+// Powers of ten that a float holds exactly (5^10 < 2^24).
+constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 24;
+
+// Plain decimals ([+-]digits[.digits]) whose digits form an integer of at most 2^24 with at
+// most ten digits after the point: the integer and the power of ten are exact floats, so one
+// float division rounds exactly once, to the same float a "%f" read gives. Returns false
+// when the word needs the general reader (exponents, hex, inf, nan, long numerals, no digit).
+bool read_plain_decimal(const char* word, float& value) {
+  const char* p = word;
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = (*p == '-');
+    ++p;
+  }
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int fractionDigits = 0;
+  while (*p >= '0' && *p <= '9') {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (++digits > 18) return false;
+    ++p;
+  }
+  if (*p == '.') {
+    ++p;
+    while (*p >= '0' && *p <= '9') {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++fractionDigits;
+      if (++digits > 18) return false;
+      ++p;
+    }
+  }
+  if (digits == 0 || fractionDigits > 10 || mantissa > kExactMantissaLimit) return false;
+  // An exponent or a hex prefix makes the read go on past the digits.
+  if (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X') return false;
+  float f = static_cast<float>(mantissa);
+  if (fractionDigits > 0) f /= kExactPowersOfTen[fractionDigits];
+  value = negative ? -f : f;
+  return true;
+}
+
+}  // namespace
+
+int parse_number(const char* field, float& value) {
+  if (field[0] == '?' && field[1] == '\0') {
+    value = MISSING_NUMBER;
+    return 0;
+  }
+  if (read_plain_decimal(field, value)) return 0;
+  float f;
+  if (std::sscanf(field, "%f", &f) != 1) return -1;
+  value = f;
+  return 0;
+}
+
+int interval_code(const Attribute& attribute, float x) {
+  if (attribute.type == 'F') return 0;
+  const int last = attribute.numValues - 1;
+  for (int i = 0; i < last; ++i) {
+    if (x <= attribute.separators[i]) return i;
+  }
+  return last > 0 ? last : 0;
+}
+
+int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row, bool final) {
+  for (int a = 0; a < set.numAttributes; ++a) {
+    const Attribute& attr = problem.attributes[a];
+    const char* field = fields[a].data();
+    if (attr.type == 'N') {
+      const int code = find_value(problem, field, a);
+      if (code < 0) {
+        std::fprintf(problem.logStream, "Unrecognized value %s for %s (%d) line=%d\n", field,
+                     attr.name.data(), a + 1, row);
+        fatal_exit(problem);
+      }
+      set_value(set, row, a, static_cast<float>(code));
+    } else if (attr.type == 'R') {
+      float x;
+      if (parse_number(field, x) < 0) {
+        std::fprintf(problem.logStream, "Corvela: Not a number %s for %s (%d) line=%d\n", field,
+                     attr.name.data(), a + 1, row);
+        std::fflush(problem.logStream);
+        return -1;
+      }
+      if (final && (attr.discType == 'M' || attr.discType == 'S')) {
+        set_value(set, row, a, static_cast<float>(interval_code(attr, x)));
+      } else {
+        set_value(set, row, a, x);
+      }
+    } else {
+      set_value(set, row, a, 0.0f);
+    }
+  }
+  return 0;
+}
+
+float get_value(const DataSet& set, int row, int attribute) {
+  const std::size_t r = static_cast<std::size_t>(row);
+  const std::size_t c = static_cast<std::size_t>(set.column[attribute]);
+  if (set.isReal[attribute]) return set.reals[r * static_cast<std::size_t>(set.realWidth) + c];
+  return static_cast<float>(set.codes[r * static_cast<std::size_t>(set.codeWidth) + c]);
+}
+
+void set_value(DataSet& set, int row, int attribute, float value) {
+  const std::size_t r = static_cast<std::size_t>(row);
+  const std::size_t c = static_cast<std::size_t>(set.column[attribute]);
+  if (set.isReal[attribute]) {
+    set.reals[r * static_cast<std::size_t>(set.realWidth) + c] = value;
+  } else {
+    set.codes[r * static_cast<std::size_t>(set.codeWidth) + c] =
+        static_cast<std::int8_t>(static_cast<int>(value));
+  }
+}
+
+void swap_rows(DataSet& set, int a, int b) {
+  if (a == b) return;
+  // Whole rows are exchanged, so a class code kept in an extra column travels too.
+  const std::size_t ra = static_cast<std::size_t>(a);
+  const std::size_t rb = static_cast<std::size_t>(b);
+  if (set.codeWidth > 0) {
+    const std::size_t w = static_cast<std::size_t>(set.codeWidth);
+    std::swap_ranges(set.codes.begin() + static_cast<std::ptrdiff_t>(ra * w),
+                     set.codes.begin() + static_cast<std::ptrdiff_t>(ra * w + w),
+                     set.codes.begin() + static_cast<std::ptrdiff_t>(rb * w));
+  }
+  if (set.realWidth > 0) {
+    const std::size_t w = static_cast<std::size_t>(set.realWidth);
+    std::swap_ranges(set.reals.begin() + static_cast<std::ptrdiff_t>(ra * w),
+                     set.reals.begin() + static_cast<std::ptrdiff_t>(ra * w + w),
+                     set.reals.begin() + static_cast<std::ptrdiff_t>(rb * w));
+  }
+  std::swap(set.counts[ra], set.counts[rb]);
+}
+
+int compare_rows(const DataSet& set, int a, int b) {
+  if (set.realWidth == 0) {
+    // Coded layout: comparing the signed bytes is comparing their float values.
+    const std::size_t w = static_cast<std::size_t>(set.codeWidth);
+    const std::int8_t* rowA = set.codes.data() + static_cast<std::size_t>(a) * w;
+    const std::int8_t* rowB = set.codes.data() + static_cast<std::size_t>(b) * w;
+    for (int i = 0; i < set.numAttributes; ++i) {
+      const int c = set.column[i];
+      if (rowA[c] > rowB[c]) return 1;
+      if (rowA[c] < rowB[c]) return -1;
+    }
+    return 0;
+  }
+  for (int i = 0; i < set.numAttributes; ++i) {
+    const float va = get_value(set, a, i);
+    const float vb = get_value(set, b, i);
+    if (va > vb) return 1;
+    if (va < vb) return -1;
+  }
+  return 0;
+}
+
+void print_training_set(std::FILE* stream, const DataSet& set) {
+  std::fprintf(stream, "Training Set:\n");
+  for (int row = 0; row < set.numInstances; ++row) {
+    std::fprintf(stream, "%d: ", set.counts[static_cast<std::size_t>(row)]);
+    for (int a = 0; a < set.numAttributes; ++a) {
+      std::fprintf(stream, "%.1f ", static_cast<double>(get_value(set, row, a)));
+    }
+    std::fprintf(stream, "\n");
+  }
+}
+
+void free_data_set(DataSet& set) {
+  std::vector<std::int8_t>().swap(set.codes);
+  std::vector<float>().swap(set.reals);
+  std::vector<int>().swap(set.counts);
+  std::vector<std::int16_t>().swap(set.balance);
+}
+
+}  // namespace corvela
