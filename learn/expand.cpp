@@ -1,0 +1,365 @@
+// Expansion of a node of the set-enumeration tree. The candidate attributes of a node are
+// counted over the rows that reach it, scored and put in descending order; each value that
+// splits the rows gives a child, which may later be extended only by the attributes after
+// its own, so every conjunction is generated at most once. The counting pass is the hot
+// loop of the whole search: one pass over the node's rows fills the tables of every
+// candidate from the row-major one-byte codes.
+
+#include "learn/expand.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "learn/priority.h"
+#include "learn/search_queue.h"
+#include "rules/condition_form.h"
+#include "run/log.h"
+
+namespace corvela {
+
+namespace {
+
+// The counting pass accumulates, per candidate, value and (class, new) pair, the row count
+// in the high 32 bits and the weight in the low 32 bits of one 64-bit cell, so that each
+// (row, attribute) costs a single add. Weights of a node sum to an int, so the low half
+// never carries into the high half.
+constexpr int CELL_STRIDE_MAX = 32;  // 2 x MAX_CLASSES rounded up to a power of two
+constexpr int TABLE_CELLS = MAX_VALUES * CELL_STRIDE_MAX;
+
+int cell_shift(int numClasses) {
+  int shift = 1;
+  while ((1 << shift) < 2 * numClasses) ++shift;
+  return shift;
+}
+
+// The rows of a set that reach a node: its TSetPtrs (tested from its depth) or every row.
+struct RowSource {
+  const int* rowIndex;  // null: rows 0 .. rows-1
+  int rows;
+  int from;
+};
+
+RowSource row_source(const DataSet& set, const SEtreeNode& node) {
+  const TSetPtrs* ptrs = (node.expandInfo != nullptr) ? node.expandInfo->tsetPtrs : nullptr;
+  if (ptrs == nullptr) return RowSource{nullptr, set.numInstances, 0};
+  return RowSource{ptrs->rowIndex.data(), ptrs->rows, ptrs->depth};
+}
+
+// Visits every row that reaches the node: visit(row, pointer to its codes). The conditions
+// are compared from the deepest one up, as the deepest is the most selective.
+template <typename Visit>
+void for_each_reaching_row(const DataSet& set, const SEtreeNode& node, const Condition* path,
+                           int length, Visit visit) {
+  const RowSource source = row_source(set, node);
+  int testColumns[MAX_DEPTH];
+  std::int8_t testValues[MAX_DEPTH];
+  int tests = 0;
+  for (int i = length - 1; i >= source.from && i >= 0; --i) {
+    testColumns[tests] = set.column[path[i].attribute];
+    testValues[tests] = static_cast<std::int8_t>(path[i].value);
+    ++tests;
+  }
+  const std::int8_t* codes = set.codes.data();
+  const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+  for (int k = 0; k < source.rows; ++k) {
+    const int row = (source.rowIndex != nullptr) ? source.rowIndex[k] : k;
+    const std::int8_t* rowCodes = codes + static_cast<std::size_t>(row) * width;
+    bool match = true;
+    for (int t = 0; t < tests; ++t) {
+      if (rowCodes[testColumns[t]] != testValues[t]) {
+        match = false;
+        break;
+      }
+    }
+    if (match) visit(row, rowCodes);
+  }
+}
+
+// Every node of the path, then the new condition, in condition form.
+void log_child_path(const Problem& problem, const Condition* path, int length, Condition last) {
+  for (int i = 0; i < length; ++i) print_condition(problem, path[i].attribute, path[i].value);
+  print_condition(problem, last.attribute, last.value);
+}
+
+[[noreturn]] void out_of_memory_tset(const Problem& problem) {
+  log_failure(problem, "Not enough memory (Expand Info- out tset)");
+  fatal_exit(problem);
+}
+
+}  // namespace
+
+void build_count_tables(const Problem& problem, const DataSet& set, const SEtreeNode& node,
+                        const Condition* path, int length, const std::int16_t* attributes,
+                        int count, CountTable* tables) {
+  const int shift = cell_shift(problem.numClasses);
+  const int cells = MAX_VALUES << shift;
+  std::uint64_t acc[MAX_ATTRIBUTES * TABLE_CELLS];
+  std::memset(acc, 0, sizeof(std::uint64_t) * static_cast<std::size_t>(count) *
+                          static_cast<std::size_t>(cells));
+  int columns[MAX_ATTRIBUTES];
+  for (int j = 0; j < count; ++j) columns[j] = set.column[attributes[j]];
+  const int classColumn = set.column[problem.classAttr];
+  const int* weights = set.counts.data();
+  const std::int16_t* balance = set.balance.data();
+
+  for_each_reaching_row(set, node, path, length, [&](int row, const std::int8_t* rowCodes) {
+    const int key = 2 * rowCodes[classColumn] + (balance[row] < 1 ? 1 : 0);
+    const std::uint64_t inc =
+        (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(weights[row]);
+    std::uint64_t* cell = acc + key;
+    for (int j = 0; j < count; ++j) {
+      const int v = static_cast<std::uint8_t>(rowCodes[columns[j]]) & (MAX_VALUES - 1);
+      cell[v << shift] += inc;
+      cell += cells;
+    }
+  });
+
+  for (int j = 0; j < count; ++j) {
+    CountTable& t = tables[j];
+    std::memset(&t, 0, sizeof t);
+    const std::uint64_t* table = acc + static_cast<std::size_t>(j) * static_cast<std::size_t>(cells);
+    for (int v = 0; v < MAX_VALUES; ++v) {
+      for (int c = 0; c < problem.numClasses; ++c) {
+        const std::uint64_t covered = table[(v << shift) + 2 * c];
+        const std::uint64_t fresh = table[(v << shift) + 2 * c + 1];
+        const int freshWeight = static_cast<int>(fresh & 0xFFFFFFFFu);
+        t.counts[v][c] = static_cast<int>(covered & 0xFFFFFFFFu) + freshWeight;
+        t.newCounts[v][c] = freshWeight;
+        t.rows[v] += static_cast<int>(covered >> 32) + static_cast<int>(fresh >> 32);
+        t.valueTotals[v] += t.counts[v][c];
+        t.classTotals[c] += t.counts[v][c];
+      }
+      t.total += t.valueTotals[v];
+      t.rowCount += t.rows[v];
+    }
+  }
+}
+
+void score_candidates(const Problem& problem, const CountTable* tables,
+                      const std::int16_t* attributes, int count, CandidateScores& scores) {
+  scores.count = 0;
+  for (int j = 0; j < count; ++j) {
+    int valuesWithRows = 0;
+    for (int v = 0; v < MAX_VALUES; ++v) {
+      if (tables[j].valueTotals[v] > 0) ++valuesWithRows;
+    }
+    if (valuesWithRows < 2) continue;
+    const int a = attributes[j];
+    const int k = scores.count++;
+    scores.attributes[k] = static_cast<std::int16_t>(a);
+    scores.tableSlots[k] = j;
+    scores.raw[k] = attribute_score(problem, tables[j], problem.attributes[a].numValues) *
+                    problem.varPriority[a];
+    scores.order[k] = k;
+  }
+  // The exchange sort of the search: equal scores may change places, and the order it leaves
+  // decides the positions of the children.
+  for (int p = 0; p + 1 < scores.count; ++p) {
+    for (int q = p + 1; q < scores.count; ++q) {
+      if (scores.raw[scores.order[p]] < scores.raw[scores.order[q]]) {
+        const int swap = scores.order[p];
+        scores.order[p] = scores.order[q];
+        scores.order[q] = swap;
+      }
+    }
+  }
+  if (scores.count == 0) return;
+  const float best = scores.raw[scores.order[0]];
+  const float worst = scores.raw[scores.order[scores.count - 1]];
+  for (int k = 0; k < scores.count; ++k) {
+    if (best > worst) {
+      float s = (scores.raw[k] - worst) / (best - worst);
+      if (s < 0.001f) s = 0.001f;
+      scores.normalized[k] = s;
+    } else {
+      scores.normalized[k] = 1.0f;
+    }
+  }
+}
+
+int stop_test(const Problem& problem, const SEtreeNode& node, int length, int greatestPosition) {
+  if (length > problem.maxConds) return 1;
+  if (greatestPosition > problem.maxBeam) return 2;
+  bool supported = false;
+  for (int c = 0; c < problem.numClasses; ++c) {
+    if (node.classCounts[c] >= problem.minTsetSupport[c] &&
+        node.newCounts[c] >= problem.minNewTsetSupport[c]) {
+      supported = true;
+    }
+  }
+  if (!supported) return 3;
+  if (problem.minCoverage > UNSET_VALUE &&
+      coverage(problem, node.newCounts.data()) < problem.minCoverage) {
+    return 4;
+  }
+  if (problem.minNewUtility != UNSET_VALUE) {
+    bool worth = false;
+    for (int c = 0; c < problem.numClasses; ++c) {
+      if (static_cast<float>(node.newCounts[c]) * problem.classUtility[c][c] >
+          problem.minNewUtility) {
+        worth = true;
+      }
+    }
+    if (!worth) return 5;
+  }
+  return 0;
+}
+
+void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Condition* path,
+                 int length, const std::int16_t* positions, QueueEntry*& queueRoot) {
+  if (length < 0 || length >= MAX_DEPTH) return;  // the driver never expands so deep a node
+  const ExpandInfo* info = node.expandInfo;
+  const int count = (info != nullptr) ? info->candidateCount : 0;
+  CountTable tables[MAX_ATTRIBUTES];
+  CandidateScores scores;
+  scores.count = 0;
+  if (count > 0) {
+    build_count_tables(problem, set, node, path, length, info->candidates.data(), count, tables);
+    score_candidates(problem, tables, info->candidates.data(), count, scores);
+  }
+
+  const TSetPtrs* nodeRows = (info != nullptr) ? info->tsetPtrs : nullptr;
+  const long long rowsAvailable = (nodeRows != nullptr) ? nodeRows->rows : set.numInstances;
+  Condition childPath[MAX_DEPTH + 1];
+  std::int16_t childPositions[MAX_DEPTH + 1];
+  int nodeGreatest = 0;
+  for (int i = 0; i < length && i < MAX_DEPTH; ++i) {
+    childPath[i] = path[i];
+    childPositions[i] = positions[i];
+    if (positions[i] > nodeGreatest) nodeGreatest = positions[i];
+  }
+  std::vector<int> reachingRows;  // gathered once, when the first out-TSet is made
+
+  for (int i = 0; i < scores.count; ++i) {
+    const int k = scores.order[i];
+    const std::int16_t a = scores.attributes[k];
+    const CountTable& table = tables[scores.tableSlots[k]];
+
+    // Out-TSets: only for the three best attributes, for values that keep enough rows and cut
+    // the node's rows by the reduction factor, while the held row indices stay in bounds.
+    std::vector<int> out[MAX_VALUES];
+    bool made[MAX_VALUES] = {};
+    bool anyMade = false;
+    for (int v = 0; v < MAX_VALUES && i <= 2; ++v) {
+      const long long r = table.rows[v];
+      if (r > 0 && r >= problem.minTsetPtrs &&
+          problem.tsetPtrsTotal + r <= static_cast<long long>(problem.maxTsetPtrs) &&
+          r * problem.minTsetPtrsReduction <= rowsAvailable) {
+        made[v] = true;
+        anyMade = true;
+      }
+    }
+    if (anyMade) {
+      try {
+        if (reachingRows.empty() && table.rowCount > 0) {
+          reachingRows.resize(static_cast<std::size_t>(table.rowCount));
+          std::size_t next = 0;
+          for_each_reaching_row(set, node, path, length,
+                                [&](int row, const std::int8_t*) { reachingRows[next++] = row; });
+        }
+        std::size_t filled[MAX_VALUES] = {};
+        for (int v = 0; v < MAX_VALUES; ++v) {
+          if (made[v]) out[v].resize(static_cast<std::size_t>(table.rows[v]));
+        }
+        const int column = set.column[a];
+        const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+        for (const int row : reachingRows) {
+          const int v = static_cast<std::uint8_t>(set.codes[static_cast<std::size_t>(row) * width +
+                                                            static_cast<std::size_t>(column)]) &
+                        (MAX_VALUES - 1);
+          if (made[v]) out[v][filled[v]++] = row;
+        }
+      } catch (const std::bad_alloc&) {
+        out_of_memory_tset(problem);
+      }
+    }
+
+    for (int v = 0; v < MAX_VALUES; ++v) {
+      if (table.rows[v] <= 0 || table.rows[v] >= table.rowCount) continue;
+      const Condition condition{a, static_cast<std::int16_t>(v)};
+      bool created = false;
+      SEtreeNode* child = find_or_create_child(node, condition, created);
+      bool recreated = false;
+      if (child->state != STATE_N) {
+        std::fprintf(problem.logStream, "Exists: ");
+        log_child_path(problem, path, length, condition);
+        std::fprintf(problem.logStream, " \n");
+        if (child->state == STATE_U) {
+          std::fprintf(problem.logStream, "Not expanding, already in Queue\n");
+          continue;
+        }
+        if (child->state == STATE_RULE) continue;
+        if (child->state == STATE_R && child->expandInfo != nullptr &&
+            child->expandInfo->queueEntry != nullptr) {
+          mark_dead(problem, child->expandInfo->queueEntry);
+          child->expandInfo->queueEntry = nullptr;
+        }
+        recreated = true;  // from state E, or from R treated as E
+      }
+      if (child->expandInfo != nullptr) release_expand_info(problem, *child);
+      child->state = STATE_U;
+      child->expandInfo = new ExpandInfo{};
+      child->expandInfo->expandList = nullptr;
+      child->expandInfo->queueEntry = nullptr;
+      child->position = static_cast<std::int16_t>(i);
+
+      if (made[v]) {
+        auto* rows = new (std::nothrow) TSetPtrs{};
+        if (rows == nullptr) {
+          std::fprintf(problem.logStream, "Couldnt allocate TSetPtrs\n");
+          fatal_exit(problem);
+        }
+        rows->refCount = 1;
+        rows->rows = table.rows[v];
+        rows->depth = length + 1;
+        rows->rowIndex = std::move(out[v]);
+        made[v] = false;
+        problem.tsetPtrsTotal += table.rows[v];
+        child->expandInfo->tsetPtrs = rows;
+      } else {
+        child->expandInfo->tsetPtrs = node.expandInfo->tsetPtrs;
+        if (child->expandInfo->tsetPtrs != nullptr) child->expandInfo->tsetPtrs->refCount += 1;
+      }
+
+      for (int c = 0; c < MAX_CLASSES; ++c) {
+        child->classCounts[c] = table.counts[v][c];
+        child->newCounts[c] = table.newCounts[v][c];
+      }
+      child->ruleClass = static_cast<std::int16_t>(majority_class(problem, child->classCounts.data()));
+      child->expandInfo->candidateCount = static_cast<std::int16_t>(scores.count - i - 1);
+      for (int j = i + 1; j < scores.count; ++j) {
+        child->expandInfo->candidates[j - i - 1] = scores.attributes[scores.order[j]];
+      }
+
+      childPath[length] = condition;
+      childPositions[length] = static_cast<std::int16_t>(i);
+      const int greatest = (i > nodeGreatest) ? i : nodeGreatest;
+      float significance = 0.0f;
+      float utility = 0.0f;
+      float priority = 0.0f;
+      if (acceptance_test(problem, child->classCounts.data(), child->newCounts.data(),
+                          significance, utility) < 0) {
+        priority = node_priority(problem, *child, length + 1, childPath, childPositions, greatest,
+                                 scores.normalized[k]);
+      }
+      if (recreated || stop_test(problem, *child, length + 1, greatest) == 0) {
+        enqueue_node(problem, queueRoot, *child, priority);
+      } else {
+        delete_leaf(problem, child);
+      }
+    }
+    // Arrays made for values that got no child are dropped here; they never counted in
+    // tsetPtrsTotal.
+  }
+
+  if (node.firstChild != nullptr) {
+    node.state = STATE_E;
+    release_expand_info(problem, node);
+  } else {
+    delete_subtree(problem, &node);
+  }
+}
+
+}  // namespace corvela
