@@ -33,7 +33,8 @@ float significance(const Problem& problem, const int* counts, int total, int k);
 // Significance over the counts scaled to a total of at most 30 (exploration policies).
 float scaled_significance(const Problem& problem, const int* counts, int total);
 
-// The rule acceptance test: the accepted class, or -1. Writes its two outputs.
+// The rule acceptance test: the accepted class, or -1. Writes its two outputs, each -1
+// unless the test got to computing it.
 int acceptance_test(const Problem& problem, const int* classCounts, const int* newCounts,
                     float& significanceOut, float& utilityOut);
 
@@ -41,10 +42,12 @@ int acceptance_test(const Problem& problem, const int* classCounts, const int* n
 float attribute_score(const Problem& problem, const CountTable& table, int numValues);
 
 // P(X >= k) for a binomial X with n trials and rate p; the normal approximation above 30.
+// A rate of 0 or 1 gives the certain answer (0 or 1).
 double binomial_tail(int k, int n, double p);
 double normal_tail(int k, int n, double p);
 
-// The cumulative F distribution with m and n degrees of freedom at x.
+// The cumulative F distribution with m and n degrees of freedom at x, with m capped at 300
+// and n at 5000; -1 when either is below 1.
 double f_distribution_cdf(double m, double n, double x);
 
 }  // namespace corvela

@@ -301,8 +301,7 @@ bool subsumed_by_rule(const Condition* path, int length, const SEtreeNode& root)
   return false;
 }
 
-void remove_specialisations(Problem& problem, SEtreeNode& root, const Condition* path,
-                            int length) {
+void remove_specialisations(Problem& problem, SEtreeNode& root, const Condition* path, int length) {
   SEtreeNode* child = root.firstChild;
   while (child != nullptr) {
     SEtreeNode* next = child->nextSibling;
@@ -344,9 +343,7 @@ void delete_leaf(Problem& problem, SEtreeNode* node) {
   free_node(problem, node);
 }
 
-void release_expand_info(Problem& problem, SEtreeNode& node) {
-  free_expand_info(&problem, node);
-}
+void release_expand_info(Problem& problem, SEtreeNode& node) { free_expand_info(&problem, node); }
 
 void free_tree(SEtreeNode* root) {
   if (root == nullptr) return;
@@ -361,12 +358,24 @@ void dump_tree(const Problem& problem, const SEtreeNode& root) {
     for (int d = depth_below(*n, root); d > 0; --d) std::fputc(' ', log);
     print_condition(problem, n->attribute, n->value);
     switch (n->state) {
-      case STATE_N: std::fputs(" N\n", log); break;
-      case STATE_E: std::fputs(" E\n", log); break;
-      case STATE_U: std::fputs(" U\n", log); break;
-      case STATE_R: std::fputs(" R \n", log); break;
-      case STATE_RULE: std::fprintf(log, "=>%d\n", n->ruleClass); break;
-      default: std::fputs("\n", log); break;
+      case STATE_N:
+        std::fputs(" N\n", log);
+        break;
+      case STATE_E:
+        std::fputs(" E\n", log);
+        break;
+      case STATE_U:
+        std::fputs(" U\n", log);
+        break;
+      case STATE_R:
+        std::fputs(" R \n", log);
+        break;
+      case STATE_RULE:
+        std::fprintf(log, "=>%d\n", n->ruleClass);
+        break;
+      default:
+        std::fputs("\n", log);
+        break;
     }
     n = next_in_walk(n, &root, n->state != STATE_RULE);
   }

@@ -233,8 +233,8 @@ TEST(SEtree, RecountNodeUsesTheSharedRowsFromTheirDepth) {
 
 TEST(SEtree, MarkCoveredKeepsTheBalanceWithinTen) {
   auto problem = make_abc_problem();
-  DataSet set = make_set({{1, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {1, 0, 0, 0, 1}, {1, 0, 0, 1, 1},
-                          {2, 0, 0, 0, 1}});
+  DataSet set = make_set(
+      {{1, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {1, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {2, 0, 0, 0, 1}});
   set.balance = {9, -9, 10, -10, 3};
   const Condition path[] = {{A, 1}};
   mark_covered(*problem, set, path, 1, 0);
