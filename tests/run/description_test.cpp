@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "run/dispatch.h"
 #include "tests/support/test_support.h"
 
 namespace corvela {
@@ -26,8 +25,23 @@ const std::string kClassOnly = "attributes\nplay N yes no\nprocess\nclass-attr p
 // Loads descriptions written to a fresh folder and keeps what went to standard output.
 class Description : public ::testing::Test {
  protected:
-  void TearDown() override {
-    if (problem->logStream != nullptr && problem->outputStream != nullptr) close_streams(*problem);
+  void TearDown() override { close_files(); }
+
+  // Closes the streams that the description opened as files; standard output stays open
+  // for the test framework.
+  void close_files() {
+    std::FILE* output = problem->outputStream;
+    std::FILE* log = problem->logStream;
+    if (output != nullptr && output != stdout) std::fclose(output);
+    if (log != nullptr && log != stdout && log != output) std::fclose(log);
+    problem->outputStream = nullptr;
+    problem->logStream = nullptr;
+  }
+
+  // Starts again from a fresh record.
+  void fresh() {
+    close_files();
+    problem = std::make_unique<Problem>();
   }
 
   std::string path(const std::string& name) const { return dir + "/" + name; }
@@ -42,7 +56,7 @@ class Description : public ::testing::Test {
 
   // Text of the log file named "log" in the folder, after the streams are closed.
   std::string log_file() {
-    close_streams(*problem);
+    close_files();
     return testing::read_file(path("log"));
   }
 
@@ -142,7 +156,7 @@ TEST_F(Description, UnknownSectionWordsFailTheLoadOnStandardOutput) {
       {.line = "Processes", .message = "Unknown section in problem description (Processes)"},
   };
   for (const Case& c : cases) {
-    problem = std::make_unique<Problem>();
+    fresh();
     ASSERT_EQ(load(kClassOnly + c.line + "\nlearning\nmax-conds 3\n"), -1) << c.line;
     const std::string expected = std::string(c.line) + " \n" + c.message;
     EXPECT_TRUE(EndsWith(out, expected));
@@ -161,7 +175,7 @@ TEST_F(Description, LineOfMoreThan46WordsEndsTheReadingSilently) {
   EXPECT_NE(out.find("----------"), std::string::npos);  // the banner and checks still come
 
   // 46 words is still a line.
-  problem = std::make_unique<Problem>();
+  fresh();
   std::string fullLine = "var-priority 2";
   for (int i = 0; i < 44; ++i) fullLine += " play";
   ASSERT_EQ(load(kClassOnly + "learning\n" + fullLine + "\n"), 0);
@@ -264,7 +278,7 @@ TEST_F(Description, BadAttributeLinesFailTheLoad) {
       {.line = "x R Z", .message = "Discretization type should be M, S (attr=2)"},
   };
   for (const Case& c : cases) {
-    problem = std::make_unique<Problem>();
+    fresh();
     ASSERT_EQ(load(std::string("attributes\nplay N yes no\n") + c.line + "\nprocess\nclass-attr play\n"),
               -1)
         << c.line;
@@ -281,7 +295,7 @@ TEST_F(Description, FiftyFirstAttributeIsRefused) {
   std::string text = "attributes\n";
   for (int a = 0; a < 50; ++a) text += "a" + std::to_string(a) + " N x y\n";
   ASSERT_EQ(load(text + "process\nclass-attr a0\n"), 0);
-  problem = std::make_unique<Problem>();
+  fresh();
   ASSERT_EQ(load(text + "extra N x y\nprocess\nclass-attr a0\n"), -1);
   EXPECT_TRUE(EndsWith(out, "Corvela: Too many attributes (more than configured)\n"));
 }
@@ -299,7 +313,7 @@ TEST_F(Description, AttributeOfMoreThanSixteenValuesIsRefusedAfterReading) {
   for (int v = 1; v <= 15; ++v) fitting += " " + std::to_string(v);
   const Case cases[] = {{names, 17}, {cuts, 17}, {fitting, 16}};
   for (const Case& c : cases) {
-    problem = std::make_unique<Problem>();
+    fresh();
     int status = load("attributes\n" + c.line + "\nplay N yes no\nprocess\nclass-attr play\n");
     EXPECT_EQ(problem->attributes[0].numValues, c.numValues) << c.line;
     // Names and cut points beyond the attribute's 16 slots are not kept anywhere.
@@ -327,7 +341,7 @@ TEST_F(Description, ClassAttributeIsRequiredAndMatchedExactly) {
   ASSERT_EQ(load("attributes\nplay N yes no\n"), -1);
   EXPECT_TRUE(EndsWith(out, "----------\nCorvela: No class attribute: the description needs a \"class-attr\" entry\n"));
 
-  problem = std::make_unique<Problem>();
+  fresh();
   ASSERT_EQ(load("attributes\nplay N yes no\nprocess\nclass-attr Play\n"), -1);
   EXPECT_TRUE(EndsWith(out, "Corvela: Unrecognized class attribute\n"));
 }
@@ -352,12 +366,12 @@ TEST_F(Description, ProcessTypeAndScope) {
        .scope = 0},
   };
   for (const Case& c : cases) {
-    problem = std::make_unique<Problem>();
+    fresh();
     ASSERT_EQ(load(kClassOnly + c.lines), 0) << c.lines;
     EXPECT_EQ(problem->processType, c.processType) << c.lines;
     EXPECT_EQ(problem->scope, c.scope) << c.lines;
   }
-  problem = std::make_unique<Problem>();
+  fresh();
   ASSERT_EQ(load(kClassOnly + "process-type learning\n"), -1);
   EXPECT_TRUE(EndsWith(out, "Corvela: Unknown Process Type"));
 }
@@ -377,7 +391,7 @@ TEST_F(Description, ProcessSettings) {
       {.line = "x-val-nfold 5folds", .status = 0, .xValFolds = 5},
   };
   for (const Case& c : cases) {
-    problem = std::make_unique<Problem>();
+    fresh();
     EXPECT_EQ(load(kClassOnly + c.line + "\n"), c.status) << c.line;
     EXPECT_EQ(problem->xValFolds, c.xValFolds) << c.line;
     if (c.status < 0) {
@@ -385,7 +399,7 @@ TEST_F(Description, ProcessSettings) {
     }
   }
 
-  problem = std::make_unique<Problem>();
+  fresh();
   ASSERT_EQ(load(kClassOnly +
                  "min-tset-ptrs 5\nmax-tset-ptrs 600\nmin-tset-ptrs-reduction 3\n"
                  "max-mem-queue-size 70\nqueue-save-factor 9\nqueue-reduction-factor 0.5\n"
@@ -402,7 +416,7 @@ TEST_F(Description, ProcessSettings) {
   EXPECT_EQ(out.find("Queue reduction"), std::string::npos);
 
   for (const char* factor : {"0", "1"}) {
-    problem = std::make_unique<Problem>();
+    fresh();
     ASSERT_EQ(load(kClassOnly + "queue-reduction-factor " + factor + "\n"), 0);
     EXPECT_EQ(problem->queueReductionFactor, std::stof(factor));
     EXPECT_NE(out.find("queue-reduction-factor " + std::string(factor) +
@@ -410,7 +424,7 @@ TEST_F(Description, ProcessSettings) {
               std::string::npos);
   }
 
-  problem = std::make_unique<Problem>();
+  fresh();
   ASSERT_EQ(load(kClassOnly + "max-queue 7\n"), -1);
   EXPECT_TRUE(EndsWith(out, "Corvela: Unknown entry in PROCESS section max-queue"));
 }
@@ -450,7 +464,7 @@ TEST_F(Description, SequentialValidationAttributeIsResolvedAtTheEnd) {
        .message = "Corvela: Unknown attribute specified for sequential validation\n"},
   };
   for (const Case& c : cases) {
-    problem = std::make_unique<Problem>();
+    fresh();
     EXPECT_EQ(load(attrs + c.lines), c.status) << c.lines;
     EXPECT_EQ(problem->sValAttr, c.sValAttr) << c.lines;
     const std::string message = c.message;
@@ -479,7 +493,7 @@ TEST_F(Description, UnknownFilesEntryIsReportedOnStandardOutputEvenWithALogFile)
 
 TEST_F(Description, StreamFileThatCannotBeCreatedFailsTheLoadAndKeepsTheStream) {
   for (const char* key : {"log-file", "output-file"}) {
-    problem = std::make_unique<Problem>();
+    fresh();
     const std::string bad = path("no/such/folder");
     ASSERT_EQ(load(std::string("files\n") + key + " " + bad + "\n" + kClassOnly), -1) << key;
     EXPECT_EQ(problem->logStream, stdout);
@@ -495,7 +509,7 @@ TEST_F(Description, SameFileForOutputAndLogIsOneStream) {
             0);
   EXPECT_EQ(problem->outputStream, problem->logStream);
   std::fprintf(problem->outputStream, "result\n");
-  close_streams(*problem);
+  close_files();
   std::string both = testing::read_file(path("both"));
   const std::string echo = "output-file " + path("both") + " \nattributes \n";
   EXPECT_EQ(both.substr(0, echo.size()), echo);
@@ -509,7 +523,7 @@ TEST_F(Description, LogItemsAddUpAndNoneClearsThem) {
   EXPECT_EQ(problem->logItems[LOG_MEM_ALLOC], 1);
   EXPECT_EQ(problem->logItems[LOG_CORRELATION], 0);
 
-  problem = std::make_unique<Problem>();
+  fresh();
   ASSERT_EQ(load("files\nlog NEW_RULES NONE CLASSIFICATION\n" + kClassOnly), 0);
   for (int item = 0; item < NUM_LOG_ITEMS; ++item) {
     EXPECT_EQ(problem->logItems[item], item == LOG_CLASSIFICATION ? 1 : 0) << item;
@@ -554,7 +568,7 @@ TEST_F(Description, UtilityTableOfTheWrongShapeEndsTheProgram) {
        .message = "Classification \nCorvela: Utility table must have exactly 3 rows"},
   };
   for (const Case& c : cases) {
-    problem = std::make_unique<Problem>();
+    fresh();
     EXPECT_EXIT((void)load(head + c.table), ::testing::ExitedWithCode(255), "") << c.table;
     const std::string log = testing::read_file(path("log"));
     const std::string message = c.message;
@@ -640,7 +654,7 @@ TEST_F(Description, BadLearningEntriesFailTheLoad) {
       {.line = "min-tset-support 1 2 3 4 5 6 7 8 9 10 11", .message = "Corvela: Too many values for min-tset-support (at most 10 classes)\n"},
   };
   for (const Case& c : cases) {
-    problem = std::make_unique<Problem>();
+    fresh();
     ASSERT_EQ(load(kClassOnly + "learning\n" + c.line + "\n"), -1) << c.line;
     const std::string message = c.message;
     ASSERT_GE(out.size(), message.size());
@@ -670,7 +684,7 @@ TEST_F(Description, PerClassLists) {
       {.line = "minimum-significance 1 2 3 4 5 6 7 8 9 10", .expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
   };
   for (const Case& c : cases) {
-    problem = std::make_unique<Problem>();
+    fresh();
     // Start every class at 3 so that kept values show.
     ASSERT_EQ(load(kClassOnly + "learning\nminimum-significance 3\n" + c.line + "\n"), 0) << c.line;
     for (int k = 0; k < MAX_CLASSES; ++k) {
@@ -678,7 +692,7 @@ TEST_F(Description, PerClassLists) {
     }
   }
 
-  problem = std::make_unique<Problem>();
+  fresh();
   ASSERT_EQ(load(kClassOnly +
                  "learning\nminimum-disc-support 4\nmin-tset-support 5 6\n"
                  "min-new-tset-support 7\nmin-new-tset-support none\nmin-percent-support 12.5\n"
@@ -702,12 +716,12 @@ TEST_F(Description, FocusSubtreesAreStoredAsTextAndAtMostFive) {
   EXPECT_EQ(problem->focusWeight[4], 5.0f);
   EXPECT_STREQ(problem->focusText[0].data(), "(play=yes)");
 
-  problem = std::make_unique<Problem>();
+  fresh();
   ASSERT_EQ(load(kClassOnly + lines + "focus-subtree 6 (play=no)\n"), -1);
   EXPECT_EQ(problem->focusCount, 5);
   EXPECT_TRUE(EndsWith(out, "Corvela: Too many focus subtrees (at most 5)\n"));
 
-  problem = std::make_unique<Problem>();
+  fresh();
   std::string many = "focus-subtree 1 ";
   for (int k = 0; k < 21; ++k) many += "(a)";
   ASSERT_EQ(load(kClassOnly + "learning\n" + many + "\n"), -1);
@@ -728,7 +742,7 @@ TEST_F(Description, ClassificationSettings) {
   EXPECT_EQ(problem->maxPercentMismatches, 20.0f);
   EXPECT_EQ(problem->maxResolvents, 3);
 
-  problem = std::make_unique<Problem>();
+  fresh();
   ASSERT_EQ(load(kClassOnly + "classification\nmax-num-mismatches 2\nmax-percent-mismatches 20\n"
                               "max-resolvents 3\nmax-num-mismatches all\n"
                               "max-percent-mismatches all\nmax-resolvents all\n"),
@@ -748,14 +762,14 @@ TEST_F(Description, ClassificationSettings) {
       {.line = "min-support 2", .message = "Corvela: illegal entry in CLASSIFICATION section (min-support)\n"},
   };
   for (const Case& c : cases) {
-    problem = std::make_unique<Problem>();
+    fresh();
     ASSERT_EQ(load(kClassOnly + "classification\n" + c.line + "\n"), -1) << c.line;
     const std::string message = c.message;
     EXPECT_TRUE(EndsWith(out, message)) << c.line;
   }
   EXPECT_EQ(problem->resolutionCriterion, RESOLUTION_ACCURACY);
   // The criterion is stored before the weight is checked.
-  problem = std::make_unique<Problem>();
+  fresh();
   ASSERT_EQ(load(kClassOnly + "classification\nresolution-criterion utility\n"), -1);
   EXPECT_EQ(problem->resolutionCriterion, RESOLUTION_UTILITY);
 }
