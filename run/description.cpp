@@ -155,7 +155,9 @@ int load_description(const char* fileName, Problem& problem) {
       if (section == SECTION_UTILITY) {
         utilityRows = 0;
       } else if ((section == SECTION_LEARNING || section == SECTION_CLASSIFICATION) &&
-                 utilityRows < problem.numClasses) {
+                 utilityRows < problem.numClasses && problem.numClasses <= MAX_CLASSES) {
+        // A class attribute of more than 10 values is refused when reading ends, with the
+        // message that says so; no table could have had the rows asked for here.
         std::fprintf(problem.logStream, "Corvela: Utility table must have exactly %d rows",
                      problem.numClasses);
         fatal_exit(problem);

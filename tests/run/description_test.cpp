@@ -337,6 +337,14 @@ TEST_F(Description, ClassAttributeOfMoreThanTenValuesIsRefusedAfterReading) {
   EXPECT_TRUE(EndsWith(out, "Corvela: Configured to use a maximum of 10 classes\n"));
 }
 
+TEST_F(Description, ClassLimitIsReportedInsteadOfMissingUtilityRows) {
+  ASSERT_EQ(load("attributes\nc N a b c d e f g h i j k\nprocess\nclass-attr c\nlearning\n"
+                 "classification\n"),
+            -1);
+  EXPECT_EQ(out.find("Utility table"), std::string::npos);
+  EXPECT_TRUE(EndsWith(out, "Corvela: Configured to use a maximum of 10 classes\n"));
+}
+
 TEST_F(Description, ClassAttributeIsRequiredAndMatchedExactly) {
   ASSERT_EQ(load("attributes\nplay N yes no\n"), -1);
   EXPECT_TRUE(EndsWith(out, "----------\nCorvela: No class attribute: the description needs a \"class-attr\" entry\n"));
