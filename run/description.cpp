@@ -29,8 +29,8 @@ enum Section : int {
   SECTION_CLASSIFICATION = 6,
 };
 
-constexpr const char* SECTION_WORDS[] = {"files",    "attributes",          "process",
-                                         "class-utility-table", "learning", "classification"};
+constexpr const char* SECTION_WORDS[] = {
+    "files", "attributes", "process", "class-utility-table", "learning", "classification"};
 
 // Section number of a header word in any letter case, or -1 after the unknown-section
 // message on standard output.
@@ -100,8 +100,7 @@ int finish_description(Problem& problem) {
     if (attr.numValues > MAX_VALUES) {
       std::fprintf(problem.logStream, "Corvela: Configured to use a maximum of %d values\n",
                    MAX_VALUES);
-      std::fprintf(problem.logStream, "(attribute %s has %d)\n", attr.name.data(),
-                   attr.numValues);
+      std::fprintf(problem.logStream, "(attribute %s has %d)\n", attr.name.data(), attr.numValues);
       std::fflush(problem.logStream);
       return -1;
     }

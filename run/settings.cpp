@@ -50,23 +50,29 @@ int keyword_code(const Keyword (&table)[N], const Name& word) {
 }
 
 constexpr Keyword PROCESS_TYPES[] = {
-    {"learn", PROCESS_LEARN},     {"learn+test", PROCESS_LEARN_TEST},
-    {"produce", PROCESS_PRODUCE}, {"test", PROCESS_TEST},
-    {"x-validation", PROCESS_X_VALIDATION}, {"s-validation", PROCESS_S_VALIDATION},
+    {"learn", PROCESS_LEARN},
+    {"learn+test", PROCESS_LEARN_TEST},
+    {"produce", PROCESS_PRODUCE},
+    {"test", PROCESS_TEST},
+    {"x-validation", PROCESS_X_VALIDATION},
+    {"s-validation", PROCESS_S_VALIDATION},
 };
 
 constexpr const char* POLICY_NAMES[NUM_POLICIES] = {
-    "cardinality",  "beam",        "best-preference",   "entropy",
-    "new-entropy",  "support",     "new-support",       "pct-new-support",
-    "low-support",  "significance", "significance-gain", "significance-change",
-    "utility",      "avg-utility", "new-utility",       "new-avg-utility",
-    "coverage",     "dt+",         "info-gain",
+    "cardinality", "beam",         "best-preference",   "entropy",
+    "new-entropy", "support",      "new-support",       "pct-new-support",
+    "low-support", "significance", "significance-gain", "significance-change",
+    "utility",     "avg-utility",  "new-utility",       "new-avg-utility",
+    "coverage",    "dt+",          "info-gain",
 };
 
 constexpr Keyword SCORE_MEASURES[] = {
-    {"none", SCORE_NONE},         {"id3", SCORE_ID3},
-    {"gini", SCORE_GINI},         {"gain-ratio", SCORE_GAIN_RATIO},
-    {"chi-square", SCORE_CHI_SQUARE}, {"utility-gain", SCORE_UTILITY_GAIN},
+    {"none", SCORE_NONE},
+    {"id3", SCORE_ID3},
+    {"gini", SCORE_GINI},
+    {"gain-ratio", SCORE_GAIN_RATIO},
+    {"chi-square", SCORE_CHI_SQUARE},
+    {"utility-gain", SCORE_UTILITY_GAIN},
 };
 
 constexpr Keyword SIGNIFICANCE_METHODS[] = {
@@ -77,11 +83,14 @@ constexpr Keyword SIGNIFICANCE_METHODS[] = {
 };
 
 constexpr Keyword BREAKPOINT_CRITERIA[] = {
-    {"none", BREAKPOINT_NONE}, {"rules+", BREAKPOINT_RULES_PLUS}, {"rules*", BREAKPOINT_RULES_TIMES},
+    {"none", BREAKPOINT_NONE},
+    {"rules+", BREAKPOINT_RULES_PLUS},
+    {"rules*", BREAKPOINT_RULES_TIMES},
 };
 
 constexpr Keyword RESOLUTION_CRITERIA[] = {
-    {"accuracy", RESOLUTION_ACCURACY}, {"utility", RESOLUTION_UTILITY},
+    {"accuracy", RESOLUTION_ACCURACY},
+    {"utility", RESOLUTION_UTILITY},
 };
 
 constexpr Keyword RESOLUTION_WEIGHTS[] = {
@@ -170,8 +179,8 @@ int files_entry(Problem& problem, const EntryLine& line) {
   } else if (same(line.key, "pset-file")) {
     copy_name(problem.psetFile, line.words[1].data());
   } else if (same(line.key, "output-file")) {
-    return open_stream(problem, line, problem.outputFile, problem.outputStream,
-                       problem.logStream, problem.logFile, "output");
+    return open_stream(problem, line, problem.outputFile, problem.outputStream, problem.logStream,
+                       problem.logFile, "output");
   } else if (same(line.key, "log-file")) {
     return open_stream(problem, line, problem.logFile, problem.logStream, problem.outputStream,
                        problem.outputFile, "log");
@@ -397,15 +406,13 @@ int learning_entry(Problem& problem, const EntryLine& line) {
     }
   } else if (same(line.key, "focus-subtree")) {
     if (problem.focusCount >= MAX_FOCUS) {
-      std::fprintf(problem.logStream, "Corvela: Too many focus subtrees (at most %d)\n",
-                   MAX_FOCUS);
+      std::fprintf(problem.logStream, "Corvela: Too many focus subtrees (at most %d)\n", MAX_FOCUS);
       std::fflush(problem.logStream);
       return -1;
     }
     float weight = 0.0f;
     if (!read_number(line.words[1], weight)) {
-      std::fprintf(problem.logStream,
-                   "Corvela: The weight of focus-subtree is not a number: %s\n",
+      std::fprintf(problem.logStream, "Corvela: The weight of focus-subtree is not a number: %s\n",
                    line.words[1].data());
       std::fflush(problem.logStream);
       return -1;
@@ -413,9 +420,8 @@ int learning_entry(Problem& problem, const EntryLine& line) {
     int conditions = 0;
     for (const char* c = line.words[2].data(); *c != '\0'; ++c) conditions += (*c == '(');
     if (conditions > MAX_DEPTH) {
-      std::fprintf(problem.logStream,
-                   "Corvela: A focus subtree has at most %d conditions: %s\n", MAX_DEPTH,
-                   line.words[2].data());
+      std::fprintf(problem.logStream, "Corvela: A focus subtree has at most %d conditions: %s\n",
+                   MAX_DEPTH, line.words[2].data());
       std::fflush(problem.logStream);
       return -1;
     }

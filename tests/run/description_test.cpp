@@ -1,10 +1,10 @@
 #include "run/description.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -117,7 +117,8 @@ TEST_F(Description, DefaultsHoldWhenNoEntryGivesThem) {
 }
 
 TEST_F(Description, EchoesEveryLineWithSingleSpacesThenTheBanner) {
-  ASSERT_EQ(load("* a\tcomment\n\nattributes\n  play\tN   yes no  \nprocess\nclass-attr play\n"), 0);
+  ASSERT_EQ(load("* a\tcomment\n\nattributes\n  play\tN   yes no  \nprocess\nclass-attr play\n"),
+            0);
   const std::string echo =
       "* a comment \n\nattributes \nplay N yes no \nprocess \nclass-attr play \n";
   ASSERT_GE(out.size(), echo.size());
@@ -133,7 +134,8 @@ TEST_F(Description, LinesAfterTheLogFileLineGoToTheLogFile) {
   ASSERT_EQ(load("files\nlog-file " + path("log") + "\nlog-level 3\n" + kClassOnly), 0);
   EXPECT_EQ(out, "files \nlog-file " + path("log") + " \n");
   std::string log = log_file();
-  const std::string echo = "log-level 3 \nattributes \nplay N yes no \nprocess \nclass-attr play \n-";
+  const std::string echo =
+      "log-level 3 \nattributes \nplay N yes no \nprocess \nclass-attr play \n-";
   EXPECT_EQ(log.substr(0, echo.size()), echo);
 }
 
@@ -152,7 +154,8 @@ TEST_F(Description, UnknownSectionWordsFailTheLoadOnStandardOutput) {
   };
   const Case cases[] = {
       {.line = "file", .message = "Unknown section in problem description (file)"},
-      {.line = "reexpand-root", .message = "Unknown section in problem description (reexpand-root)"},
+      {.line = "reexpand-root",
+       .message = "Unknown section in problem description (reexpand-root)"},
       {.line = "Processes", .message = "Unknown section in problem description (Processes)"},
   };
   for (const Case& c : cases) {
@@ -279,8 +282,9 @@ TEST_F(Description, BadAttributeLinesFailTheLoad) {
   };
   for (const Case& c : cases) {
     fresh();
-    ASSERT_EQ(load(std::string("attributes\nplay N yes no\n") + c.line + "\nprocess\nclass-attr play\n"),
-              -1)
+    ASSERT_EQ(
+        load(std::string("attributes\nplay N yes no\n") + c.line + "\nprocess\nclass-attr play\n"),
+        -1)
         << c.line;
     const std::string expected = std::string(c.line) + " \n" + c.message;
     EXPECT_TRUE(EndsWith(out, expected));
@@ -347,7 +351,9 @@ TEST_F(Description, ClassLimitIsReportedInsteadOfMissingUtilityRows) {
 
 TEST_F(Description, ClassAttributeIsRequiredAndMatchedExactly) {
   ASSERT_EQ(load("attributes\nplay N yes no\n"), -1);
-  EXPECT_TRUE(EndsWith(out, "----------\nCorvela: No class attribute: the description needs a \"class-attr\" entry\n"));
+  EXPECT_TRUE(EndsWith(
+      out,
+      "----------\nCorvela: No class attribute: the description needs a \"class-attr\" entry\n"));
 
   fresh();
   ASSERT_EQ(load("attributes\nplay N yes no\nprocess\nclass-attr Play\n"), -1);
@@ -408,11 +414,11 @@ TEST_F(Description, ProcessSettings) {
   }
 
   fresh();
-  ASSERT_EQ(load(kClassOnly +
-                 "min-tset-ptrs 5\nmax-tset-ptrs 600\nmin-tset-ptrs-reduction 3\n"
-                 "max-mem-queue-size 70\nqueue-save-factor 9\nqueue-reduction-factor 0.5\n"
-                 "s-val-procession count 2.5 0.25\n"),
-            0);
+  ASSERT_EQ(
+      load(kClassOnly + "min-tset-ptrs 5\nmax-tset-ptrs 600\nmin-tset-ptrs-reduction 3\n"
+                        "max-mem-queue-size 70\nqueue-save-factor 9\nqueue-reduction-factor 0.5\n"
+                        "s-val-procession count 2.5 0.25\n"),
+      0);
   EXPECT_EQ(problem->minTsetPtrs, 5);
   EXPECT_EQ(problem->maxTsetPtrs, 600);
   EXPECT_EQ(problem->minTsetPtrsReduction, 3);
@@ -512,9 +518,9 @@ TEST_F(Description, StreamFileThatCannotBeCreatedFailsTheLoadAndKeepsTheStream) 
 }
 
 TEST_F(Description, SameFileForOutputAndLogIsOneStream) {
-  ASSERT_EQ(load("files\nlog-file " + path("both") + "\noutput-file " + path("both") + "\n" +
-                 kClassOnly),
-            0);
+  ASSERT_EQ(
+      load("files\nlog-file " + path("both") + "\noutput-file " + path("both") + "\n" + kClassOnly),
+      0);
   EXPECT_EQ(problem->outputStream, problem->logStream);
   std::fprintf(problem->outputStream, "result\n");
   close_files();
@@ -595,7 +601,8 @@ TEST_F(Description, UtilityTableForMoreThanTenClassesIsRefused) {
                  "class-utility-table\n1 0 0 0 0 0 0 0 0 0 0\n"),
             -1);
   EXPECT_TRUE(EndsWith(out, "Corvela: Configured to use a maximum of 10 classes\n"));
-  for (int c = 0; c < MAX_CLASSES; ++c) EXPECT_EQ(problem->classUtility[0][c], c == 0 ? 1.0f : 0.0f);
+  for (int c = 0; c < MAX_CLASSES; ++c)
+    EXPECT_EQ(problem->classUtility[0][c], c == 0 ? 1.0f : 0.0f);
 }
 
 TEST_F(Description, LearningSettings) {
@@ -650,16 +657,24 @@ TEST_F(Description, BadLearningEntriesFailTheLoad) {
     const char* message;
   };
   const Case cases[] = {
-      {.line = "breakpoint rules+ 1 2", .message = "Corvela: For breakpoint, specify start point, step, and limit\n"},
-      {.line = "breakpoint rules+ 1 2 3 4", .message = "Corvela: For breakpoint, specify start point, step, and limit\n"},
+      {.line = "breakpoint rules+ 1 2",
+       .message = "Corvela: For breakpoint, specify start point, step, and limit\n"},
+      {.line = "breakpoint rules+ 1 2 3 4",
+       .message = "Corvela: For breakpoint, specify start point, step, and limit\n"},
       {.line = "breakpoint often", .message = "Corvela: Unknown breakpoint criterion\n"},
-      {.line = "exploration-policy support Random", .message = "Unrecognized exploration policy random\n"},
-      {.line = "attr-selection-measure gain", .message = "Corvela: Unknown attribute selection measure\n"},
+      {.line = "exploration-policy support Random",
+       .message = "Unrecognized exploration policy random\n"},
+      {.line = "attr-selection-measure gain",
+       .message = "Corvela: Unknown attribute selection measure\n"},
       {.line = "significance-method binomial", .message = "Corvela: Unknown significance method\n"},
-      {.line = "Max-Depth 3", .message = "Corvela: illegal entry in LEARNING section (max-depth)\n"},
-      {.line = "var-priority high play", .message = "Corvela: The priority of var-priority is not a number: high\n"},
-      {.line = "focus-subtree heavy (play=yes)", .message = "Corvela: The weight of focus-subtree is not a number: heavy\n"},
-      {.line = "min-tset-support 1 2 3 4 5 6 7 8 9 10 11", .message = "Corvela: Too many values for min-tset-support (at most 10 classes)\n"},
+      {.line = "Max-Depth 3",
+       .message = "Corvela: illegal entry in LEARNING section (max-depth)\n"},
+      {.line = "var-priority high play",
+       .message = "Corvela: The priority of var-priority is not a number: high\n"},
+      {.line = "focus-subtree heavy (play=yes)",
+       .message = "Corvela: The weight of focus-subtree is not a number: heavy\n"},
+      {.line = "min-tset-support 1 2 3 4 5 6 7 8 9 10 11",
+       .message = "Corvela: Too many values for min-tset-support (at most 10 classes)\n"},
   };
   for (const Case& c : cases) {
     fresh();
@@ -685,11 +700,13 @@ TEST_F(Description, PerClassLists) {
   };
   const Case cases[] = {
       {.line = "minimum-significance NONE", .expected = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
-      {.line = "minimum-significance 0.9", .expected = {0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f}},
+      {.line = "minimum-significance 0.9",
+       .expected = {0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f}},
       {.line = "minimum-significance 0.5 0.25", .expected = {0.5f, 0.25f, 3, 3, 3, 3, 3, 3, 3, 3}},
       {.line = "minimum-significance x", .expected = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3}},
       {.line = "minimum-significance 1 x 2", .expected = {1, 3, 2, 3, 3, 3, 3, 3, 3, 3}},
-      {.line = "minimum-significance 1 2 3 4 5 6 7 8 9 10", .expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {.line = "minimum-significance 1 2 3 4 5 6 7 8 9 10",
+       .expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
   };
   for (const Case& c : cases) {
     fresh();
@@ -764,10 +781,13 @@ TEST_F(Description, ClassificationSettings) {
     const char* message;
   };
   const Case cases[] = {
-      {.line = "resolution-criterion best vote", .message = "Corvela: Unknown resolution criterion\n"},
+      {.line = "resolution-criterion best vote",
+       .message = "Corvela: Unknown resolution criterion\n"},
       {.line = "resolution-criterion utility", .message = "Corvela: Unknown resolution weight\n"},
-      {.line = "resolution-criterion utility most", .message = "Corvela: Unknown resolution weight\n"},
-      {.line = "min-support 2", .message = "Corvela: illegal entry in CLASSIFICATION section (min-support)\n"},
+      {.line = "resolution-criterion utility most",
+       .message = "Corvela: Unknown resolution weight\n"},
+      {.line = "min-support 2",
+       .message = "Corvela: illegal entry in CLASSIFICATION section (min-support)\n"},
   };
   for (const Case& c : cases) {
     fresh();

@@ -1,9 +1,9 @@
 #include "run/focus.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -51,7 +51,9 @@ TEST(ParseFocusSubtree, TurnsEachConditionIntoAttributeAndValueCodes) {
       {.text = "(15<=temp<=25)", .count = 1, .pairs = {{1, 1}}},
       {.text = "(25<=temp<=99)", .count = 1, .pairs = {{1, 2}}},
       {.text = "(temp>25)", .count = 1, .pairs = {{1, 2}}},
-      {.text = "(outlook=overcast)(temp>1)(play=no)", .count = 3, .pairs = {{0, 1}, {1, 2}, {2, 1}}},
+      {.text = "(outlook=overcast)(temp>1)(play=no)",
+       .count = 3,
+       .pairs = {{0, 1}, {1, 2}, {2, 1}}},
       // No value code can be told for these: the value stays -1, which no row holds.
       {.text = "(outlook=fog)", .count = 1, .pairs = {{0, -1}}},
       {.text = "(outlook=Rain)", .count = 1, .pairs = {{0, -1}}},
@@ -99,9 +101,12 @@ TEST(ParseFocusSubtree, MoreThanTwentyConditionsAreRefused) {
   auto problem = weather_problem();
   // A description word holds at most 63 characters, so such a text can only be put here by
   // hand; it must still stay inside the 20 slots.
-  std::snprintf(problem->focusText[0].data(), NAME_SIZE, "%s", "(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)");
+  std::snprintf(problem->focusText[0].data(), NAME_SIZE, "%s",
+                "(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)");
   EXPECT_EQ(parse_focus_subtree(*problem, 0), -1);
-  EXPECT_EQ(testing::read_stream(problem->logStream).rfind("Corvela: A focus subtree has at most 20 conditions", 0), 0u);
+  EXPECT_EQ(testing::read_stream(problem->logStream)
+                .rfind("Corvela: A focus subtree has at most 20 conditions", 0),
+            0u);
 }
 
 TEST(PrepareFocusSubtrees, ParsesEveryStoredText) {
