@@ -1,13 +1,246 @@
-// Stand-in for the test and produce driver until it is built: it says so and fails the run.
+// The test and produce runs: a stored rule set applied to the lines of a data file. A test
+// compares each prediction with the line's own class and reports the classification
+// table, the share of correct predictions (PCC) and the mean utility; a production run
+// writes only the predicted classes. The test pass also serves learn+test runs.
 
+#include "rules/test_run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "rules/rules_file.h"
 #include "run/drivers.h"
 #include "run/log.h"
 
 namespace corvela {
 
+namespace {
+
+const char* class_name(const Problem& problem, int c) {
+  return problem.attributes[static_cast<std::size_t>(problem.classAttr)]
+      .valueNames[static_cast<std::size_t>(c)]
+      .data();
+}
+
+// Reads the next data line: its word count, or -1 at the end of the file or at a line of
+// more words than attributes, which ends the reading. Blank lines are skipped.
+int next_data_line(const Problem& problem, std::FILE* stream, Name* words, int& lineNumber) {
+  for (;;) {
+    int count = read_words(stream, words, problem.numAttributes);
+    if (count < 0) return -1;
+    ++lineNumber;
+    if (count > 0) return count;
+  }
+}
+
+}  // namespace
+
+void encode_test_line(const Problem& problem, const Name* words, int count,
+                      InstanceVector& instance) {
+  for (int a = 0; a < problem.numAttributes; ++a) {
+    const Attribute& attr = problem.attributes[static_cast<std::size_t>(a)];
+    float& entry = instance[static_cast<std::size_t>(a)];
+    if (a >= count) {
+      entry = -1.0f;  // a short line: the missing fields are unknown values
+      continue;
+    }
+    const char* word = words[a].data();
+    if (attr.isNumeric) {
+      // "?" reads as the missing number, as in the training set; a word that is no number
+      // at all is an unknown value and matches no condition.
+      float x = 0.0f;
+      if (std::strcmp(word, "?") == 0) {
+        x = MISSING_NUMBER;
+      } else if (std::sscanf(word, "%f", &x) != 1) {
+        entry = -1.0f;
+        continue;
+      }
+      int code = attr.numValues - 1;
+      for (int j = 0; j < attr.numValues - 1; ++j) {
+        if (x <= attr.separators[static_cast<std::size_t>(j)]) {
+          code = j;
+          break;
+        }
+      }
+      entry = static_cast<float>(code);
+    } else {
+      int code = -1;
+      for (int v = 0; v < MAX_VALUES; ++v) {
+        if (std::strcmp(attr.valueNames[static_cast<std::size_t>(v)].data(), word) == 0) {
+          code = v;
+          break;
+        }
+      }
+      entry = static_cast<float>(code);
+    }
+  }
+}
+
+void print_classification_table(const Problem& problem, const ClassificationTable& table) {
+  std::FILE* log = problem.logStream;
+  const int numClasses = problem.numClasses;
+  std::fprintf(log, "Classification Table:\n");
+  std::fprintf(log, "Predicted/Actual\n");
+  int columnSums[MAX_CLASSES] = {};
+  int grandTotal = 0;
+  for (int r = 0; r <= numClasses; ++r) {
+    if (r < numClasses) {
+      std::fprintf(log, "%s :\t", class_name(problem, r));
+    } else {
+      std::fprintf(log, "NC :\t");
+    }
+    int rowSum = 0;
+    for (int c = 0; c < numClasses; ++c) {
+      const int cell = table[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      std::fprintf(log, "%6d", cell);
+      rowSum += cell;
+      columnSums[c] += cell;
+    }
+    std::fprintf(log, " :%7d\n", rowSum);
+    grandTotal += rowSum;
+  }
+  std::fprintf(log, "Total :\t");
+  for (int c = 0; c < numClasses; ++c) std::fprintf(log, "%6d", columnSums[c]);
+  std::fprintf(log, " :%7d\n", grandTotal);
+  std::fflush(log);
+}
+
+float test_rules(Problem& problem, const SEtreeNode& root) {
+  std::FILE* stream = std::fopen(problem.psetFile.data(), "r");
+  if (stream == nullptr) {
+    std::string text = std::string("Cannot open ") + problem.psetFile.data() + " for testing";
+    log_failure(problem, text.c_str());
+    return -1.0f;
+  }
+  ClassificationTable table{};
+  const int numClasses = problem.numClasses;
+  std::FILE* out = problem.outputStream;
+  std::FILE* log = problem.logStream;
+  const bool trace = log_item_on(problem, LOG_CLASSIFICATION);
+  Name words[MAX_ATTRIBUTES];
+  InstanceVector instance{};
+  int lines = 0;
+  int lineNumber = 0;
+  int count = 0;
+  while ((count = next_data_line(problem, stream, words, lineNumber)) > 0) {
+    if (trace) {
+      std::fprintf(log, "Classifying: ");
+      for (int i = 0; i < count; ++i) std::fprintf(log, "%s ", words[i].data());
+      std::fprintf(log, "\n");
+      std::fflush(log);
+    }
+    ++lines;
+    encode_test_line(problem, words, count, instance);
+    const int actual = static_cast<int>(instance[static_cast<std::size_t>(problem.classAttr)]);
+    // A class word that names no class has no column in the table: the line is classified
+    // and reported under the word as written, but counts for neither PCC nor Util.
+    const bool known = actual >= 0 && actual < numClasses;
+    const char* actualName = known                           ? class_name(problem, actual)
+                             : problem.classAttr < count ? words[problem.classAttr].data()
+                                                         : "?";
+    if (!known) {
+      log_failure(problem, "Unknown class value in test file");
+      std::fprintf(log, "%s, line %d: \"%s\"\n", problem.psetFile.data(), lineNumber, actualName);
+      std::fflush(log);
+    }
+    ScoreVector scores{};
+    float percentage = 0.0f;
+    const int c =
+        classify_instance(problem, instance, root, problem.maxResolvents, scores, percentage);
+    if (c == -1) {
+      std::fprintf(out, "%s:unclassified\n", actualName);
+      if (known) ++table[static_cast<std::size_t>(numClasses)][static_cast<std::size_t>(actual)];
+    } else {
+      std::fprintf(out, "%s:%s", actualName, class_name(problem, c));
+      for (int k = 0; k < numClasses; ++k) {
+        std::fprintf(out, " %g", static_cast<double>(scores[static_cast<std::size_t>(k)]));
+      }
+      std::fprintf(out, " %g\n", static_cast<double>(percentage));
+      if (known) ++table[static_cast<std::size_t>(c)][static_cast<std::size_t>(actual)];
+    }
+    std::fflush(out);
+  }
+  std::fclose(stream);
+  problem.testedCount = lines;
+
+  int classified = 0;
+  int correct = 0;
+  float utilitySum = 0.0f;
+  for (int r = 0; r < numClasses; ++r) {
+    for (int c = 0; c < numClasses; ++c) {
+      const int cell = table[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      classified += cell;
+      if (r == c) correct += cell;
+      utilitySum += static_cast<float>(cell) *
+                    problem.classUtility[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    }
+  }
+  if (problem.logLevel >= 2) print_classification_table(problem, table);
+  if (classified > 0) {
+    problem.pcc = static_cast<float>(correct) / static_cast<float>(classified);
+    problem.util = utilitySum / static_cast<float>(classified);
+  } else {
+    problem.pcc = -1.0f;
+    problem.util = -1.0f;
+  }
+  return problem.pcc;
+}
+
 int run_test_or_produce(Problem& problem) {
-  log_failure(problem, "Testing and production are not available in this build");
-  return -1;
+  std::FILE* log = problem.logStream;
+  if (problem.processType == PROCESS_TEST) {
+    std::fprintf(log, "Loading Rules file\n");
+    std::fflush(log);
+    float pcc = -1.0f;
+    SEtreeNode* root = load_rules_file(problem, problem.finalRulesFile.data());
+    if (root != nullptr) {
+      list_rules(problem, *root, false);
+      std::fprintf(log, "Testing\n");
+      std::fflush(log);
+      pcc = test_rules(problem, *root);
+      free_tree(root);
+    }
+    std::fprintf(log, "Testing %s  %d rules  PCC %g\n", problem.finalRulesFile.data(),
+                 problem.rulesTotal, static_cast<double>(pcc));
+    std::fflush(log);
+    return 0;
+  }
+
+  SEtreeNode* root = load_rules_file(problem, problem.finalRulesFile.data());
+  if (root == nullptr) return -1;
+  if (problem.logLevel > 4) {
+    list_rules(problem, *root, false);
+    list_rules(problem, *root, true);
+  }
+  std::FILE* stream = std::fopen(problem.psetFile.data(), "r");
+  if (stream == nullptr) {
+    std::string text = std::string("Cannot open ") + problem.psetFile.data() + " for production";
+    log_failure(problem, text.c_str());
+    free_tree(root);
+    return -1;
+  }
+  std::FILE* out = problem.outputStream;
+  Name words[MAX_ATTRIBUTES];
+  InstanceVector instance{};
+  int lineNumber = 0;
+  int count = 0;
+  while ((count = next_data_line(problem, stream, words, lineNumber)) > 0) {
+    encode_test_line(problem, words, count, instance);
+    ScoreVector scores{};
+    float percentage = 0.0f;
+    const int c =
+        classify_instance(problem, instance, *root, problem.maxResolvents, scores, percentage);
+    if (c == -1) {
+      std::fprintf(out, "unclassified\n");
+    } else {
+      std::fprintf(out, "%s %g\n", class_name(problem, c), static_cast<double>(percentage));
+    }
+  }
+  std::fflush(out);
+  std::fclose(stream);
+  free_tree(root);
+  return 0;
 }
 
 }  // namespace corvela

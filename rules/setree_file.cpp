@@ -1,0 +1,51 @@
+// The save file of a search in progress: the rules file layout with the whole tree in full
+// mode, so that a later run can pick up unexpanded and reduced nodes where they were left.
+
+#include "rules/setree_file.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "rules/rules_file.h"
+
+namespace corvela {
+
+int write_setree_file(const Problem& problem, const char* fileName, const SEtreeNode& root) {
+  return write_tree_file(problem, fileName, root, false);
+}
+
+SEtreeNode* load_setree_file(Problem& problem, const char* fileName) {
+  std::FILE* stream = std::fopen(fileName, "r");
+  if (stream == nullptr) {
+    std::fprintf(problem.logStream, "Cannot open input rules file %s", fileName);
+    std::fflush(problem.logStream);
+    return nullptr;
+  }
+  // A damaged file must not leave half of its header in the Problem.
+  auto attributes = std::make_unique<std::array<Attribute, MAX_ATTRIBUTES>>(problem.attributes);
+  const int numClasses = problem.numClasses;
+  const std::array<float, MAX_CLASSES> classPriors = problem.classPriors;
+  const int nodesExpanded = problem.nodesExpanded;
+  const int rulesTotal = problem.rulesTotal;
+
+  RulesReader reader{stream, fileName, 0};
+  SEtreeNode* root = nullptr;
+  if (read_header(problem, reader) == 0) {
+    std::fprintf(problem.logStream, "Finished loading process information\n");
+    std::fflush(problem.logStream);
+    if (read_counters(problem, reader) == 0) root = read_node(problem, reader, problem.numClasses);
+  }
+  std::fclose(stream);
+  if (root == nullptr) {
+    problem.attributes = *attributes;
+    problem.numClasses = numClasses;
+    problem.classPriors = classPriors;
+    problem.nodesExpanded = nodesExpanded;
+    problem.rulesTotal = rulesTotal;
+    return nullptr;
+  }
+  count_rules(root);
+  return root;
+}
+
+}  // namespace corvela

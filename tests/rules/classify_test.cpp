@@ -1,0 +1,217 @@
+// Classification on hand-built rule trees: which rules fire at a tolerance, how votes are
+// weighted and resolved, and which tolerances the bisection tries.
+
+#include "rules/classify.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/rules/tree_builder.h"
+
+namespace corvela::testing {
+namespace {
+
+InstanceVector instance_of(float a0, float a1, float a2) {
+  InstanceVector v{};
+  v[0] = a0;
+  v[1] = a1;
+  v[2] = a2;
+  v[3] = 0.0f;
+  return v;
+}
+
+TEST(RuleWeight, FourConditionsUnderEachWeight) {
+  auto problem = make_rules_problem();
+  struct Case {
+    int weight;
+    float expected;
+  };
+  const Case cases[] = {{WEIGHT_VOTE, 1.0f}, {WEIGHT_INVL, 0.25f}, {WEIGHT_LINE, 4.0f},
+                        {WEIGHT_INVQ, 0.0625f}, {WEIGHT_QUAD, 16.0f}, {0, 1.0f}, {9, 1.0f}};
+  for (const Case& c : cases) {
+    problem->resolutionWeight = c.weight;
+    EXPECT_EQ(rule_weight(*problem, 4), c.expected) << c.weight;
+  }
+}
+
+TEST(CollectVotes, FiresRulesWithinTheTolerance) {
+  auto problem = make_rules_problem();
+  TreeOwner tree{make_sample_tree()};
+  struct Case {
+    const char* what;
+    InstanceVector instance;
+    double q;
+    int maxMismatches;
+    int fired;
+    float score0;
+    float score1;
+  };
+  const Case cases[] = {
+      {"two exact rules", instance_of(0, 1, 2), 0.0, 4, 2, 4.0f, 4.0f},
+      {"one miss of three conditions at 34 %", instance_of(2, 0, 0), 34.0, 4, 1, 1.0f, 5.0f},
+      {"33.33 % is above 33", instance_of(2, 0, 0), 33.0, 4, 0, 0.0f, 0.0f},
+      {"no miss admitted with a budget of 0", instance_of(2, 0, 0), 100.0, 0, 0, 0.0f, 0.0f},
+      {"two misses of three conditions at 66 %", instance_of(2, 1, 0), 66.0, 4, 0, 0.0f, 0.0f},
+      {"two misses of three conditions at 67 %", instance_of(2, 1, 0), 67.0, 4, 1, 1.0f, 5.0f},
+      {"two misses with a budget of 1", instance_of(2, 1, 0), 100.0, 1, 0, 0.0f, 0.0f},
+      // (a2=z) is the rule's own condition: missing it never fires the rule.
+      {"the rule's own condition missed", instance_of(0, 1, 1), 100.0, 4, 1, 4.0f, 1.0f},
+      {"unknown values match nothing", instance_of(-1, -1, -1), 0.0, 4, 0, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    problem->maxNumMismatches = c.maxMismatches;
+    ScoreVector scores{};
+    EXPECT_EQ(collect_votes(*problem, c.instance, *tree.root, c.q, 0, 0, scores), c.fired)
+        << c.what;
+    EXPECT_EQ(scores[0], c.score0) << c.what;
+    EXPECT_EQ(scores[1], c.score1) << c.what;
+  }
+}
+
+TEST(CollectVotes, WeightsEachRuleByItsLength) {
+  auto problem = make_rules_problem();
+  TreeOwner tree{make_sample_tree()};
+  // At 100 % the instance (x, y, x) fires (a0=x) {4,1}, 1 condition, exactly, and
+  // (a0=y)(a1=x)(a2=x) {1,5}, 3 conditions, with 2 misses; (a1=y)(a2=z) misses its own
+  // condition and stays silent.
+  struct Case {
+    int weight;
+    float score0;
+    float score1;
+  };
+  const Case cases[] = {
+      {WEIGHT_VOTE, 4.0f + 1.0f, 1.0f + 5.0f},
+      {WEIGHT_LINE, 4.0f + 3.0f, 1.0f + 15.0f},
+      {WEIGHT_QUAD, 4.0f + 9.0f, 1.0f + 45.0f},
+      {WEIGHT_INVL, 4.0f + 1.0f / 3.0f, 1.0f + 5.0f * (1.0f / 3.0f)},
+      {WEIGHT_INVQ, 4.0f + 1.0f / 9.0f, 1.0f + 5.0f * (1.0f / 9.0f)},
+  };
+  for (const Case& c : cases) {
+    problem->resolutionWeight = c.weight;
+    ScoreVector scores{};
+    EXPECT_EQ(collect_votes(*problem, instance_of(0, 1, 0), *tree.root, 100.0, 0, 0, scores), 2);
+    EXPECT_FLOAT_EQ(scores[0], c.score0) << c.weight;
+    EXPECT_FLOAT_EQ(scores[1], c.score1) << c.weight;
+  }
+}
+
+TEST(ResolveVotes, CriteriaTiesAndThresholds) {
+  struct Case {
+    const char* what;
+    int classes;
+    ScoreVector scores;
+    int criterion;
+    float utility01;  // U[0][1]
+    float minUtility;
+    float minSignificance;
+    int expected;
+  };
+  const Case cases[] = {
+      {"accuracy tie keeps the lower class", 2, {5, 5}, RESOLUTION_ACCURACY, 0, UNSET_VALUE, 0, 0},
+      {"accuracy takes the largest", 3, {1, 5, 4}, RESOLUTION_ACCURACY, 0, UNSET_VALUE, 0, 1},
+      {"identity utility acts like accuracy", 3, {2, 7, 7}, RESOLUTION_UTILITY, 0, UNSET_VALUE,
+       0, 1},
+      // E(0) = 6 - 2 x 4 = -2, E(1) = 4: utility turns the decision.
+      {"utility table turns the decision", 2, {6, 4}, RESOLUTION_UTILITY, -2, UNSET_VALUE, 0, 1},
+      {"same votes under accuracy", 2, {6, 4}, RESOLUTION_ACCURACY, -2, UNSET_VALUE, 0, 0},
+      // Rounded {6,4}: utility of class 0 is 6 / 10.
+      {"average utility at the minimum", 2, {6, 4}, RESOLUTION_ACCURACY, 0, 0.6f, 0, 0},
+      {"average utility below the minimum", 2, {6, 4}, RESOLUTION_ACCURACY, 0, 0.61f, 0, -1},
+      {"votes round half up", 2, {5.6f, 4.4f}, RESOLUTION_ACCURACY, 0, 0.6f, 0, 0},
+      {"every rounded vote 0 refuses", 2, {0.2f, 0.4f}, RESOLUTION_ACCURACY, 0, 0, 0, -1},
+      {"every rounded vote 0 without a minimum", 2, {0.2f, 0.4f}, RESOLUTION_ACCURACY, 0,
+       UNSET_VALUE, 0, 1},
+      // Binomial tail of 4 of 4 at a prior of 0.5: 1/16 = 0.0625.
+      {"significance below the minimum", 2, {4, 0}, RESOLUTION_ACCURACY, 0, UNSET_VALUE, 0.1f, 0},
+      {"significance equal to the minimum", 2, {4, 0}, RESOLUTION_ACCURACY, 0, UNSET_VALUE,
+       0.0625f, -1},
+      {"significance above the minimum", 2, {4, 0}, RESOLUTION_ACCURACY, 0, UNSET_VALUE, 0.05f,
+       -1},
+  };
+  for (const Case& c : cases) {
+    auto problem = make_rules_problem();
+    problem->numClasses = c.classes;
+    problem->resolutionCriterion = c.criterion;
+    problem->classUtility[0][1] = c.utility01;
+    problem->classMinUtility = c.minUtility;
+    problem->classMinSignificance.fill(c.minSignificance);
+    EXPECT_EQ(resolve_votes(*problem, c.scores), c.expected) << c.what;
+  }
+}
+
+TEST(ClassifyInstance, BisectsTowardsTheSmallestTolerance) {
+  struct Case {
+    const char* what;
+    InstanceVector instance;
+    float maxPercent;
+    int expected;
+    float percentage;
+    const char* trace;
+  };
+  // Four attributes: the bisection step is 100 / 16 = 6.25.
+  const Case cases[] = {
+      {"exact match at the first attempt", instance_of(0, 2, 2), 100.0f, 0, 0.0f,
+       "R=1  ( 4.0 1.0 )\n=> c0\n"},
+      {"one miss of three conditions", instance_of(2, 0, 0), 100.0f, 1, 37.5f,
+       "R=0 => nomatch\n"
+       "R=1  ( 1.0 5.0 )\n=> c1\n"
+       "R=0 => nomatch\n"
+       "R=1  ( 1.0 5.0 )\n=> c1\n"
+       "R=0 => nomatch\n"},
+      {"one miss of two conditions", instance_of(2, 0, 2), 100.0f, 1, 50.0f,
+       "R=0 => nomatch\n"
+       "R=1  ( 0.0 3.0 )\n=> c1\n"
+       "R=0 => nomatch\n"
+       "R=0 => nomatch\n"
+       "R=0 => nomatch\n"},
+      {"no tolerance beyond exact", instance_of(2, 0, 0), 0.0f, -1, -7.0f, "R=0 => nomatch\n"},
+      // Tolerances 0, 50, 75, 87.5 and 93.75; then 100 - 93.75 = 6.25 ends the search.
+      {"nothing fires at any tolerance", instance_of(2, 2, 1), 100.0f, -1, -7.0f,
+       "R=0 => nomatch\nR=0 => nomatch\nR=0 => nomatch\nR=0 => nomatch\nR=0 => nomatch\n"},
+  };
+  for (const Case& c : cases) {
+    auto problem = make_rules_problem();
+    problem->logItems[LOG_CLASSIFICATION] = 1;
+    problem->maxPercentMismatches = c.maxPercent;
+    TreeOwner tree{make_sample_tree()};
+    ScoreVector scores{};
+    scores.fill(-7.0f);
+    float percentage = -7.0f;
+    EXPECT_EQ(classify_instance(*problem, c.instance, *tree.root, -1, scores, percentage),
+              c.expected)
+        << c.what;
+    EXPECT_EQ(percentage, c.percentage) << c.what;
+    if (c.expected < 0) {
+      EXPECT_EQ(scores[0], -7.0f) << c.what;
+    }
+    EXPECT_EQ(read_stream(problem->logStream), c.trace) << c.what;
+  }
+}
+
+TEST(ClassifyInstance, RefusedDecisionTriesALargerTolerance) {
+  auto problem = make_rules_problem();
+  TreeOwner tree{make_sample_tree()};
+  // (x, y, x) fits (a0=x) {4,1} exactly; from 66.67 % on the 3-condition rule {1,5} joins
+  // with two misses and the votes become {5,6}.
+  // Utility minimum 0.85: c0 with 4/5 = 0.8 is refused, then c1 with 6/11 too.
+  problem->classMinUtility = 0.85f;
+  ScoreVector scores{};
+  float percentage = -7.0f;
+  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), *tree.root, -1, scores, percentage),
+            -1);
+  // Significance minimums: c0 with 4 of 5 at a prior of 0.5 has 6/32 = 0.1875, refused by
+  // 0.01; c1 with 6 of 11 has 0.5, accepted below 0.9. Tolerances: 0 and 50 refused, 75
+  // accepted, 62.5 refused, 68.75 accepted, then 68.75 - 62.5 = 6.25 ends the search.
+  problem->classMinUtility = UNSET_VALUE;
+  problem->classMinSignificance[0] = 0.01f;
+  problem->classMinSignificance[1] = 0.9f;
+  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), *tree.root, -1, scores, percentage),
+            1);
+  EXPECT_EQ(percentage, 68.75f);
+  EXPECT_EQ(scores[0], 5.0f);
+  EXPECT_EQ(scores[1], 6.0f);
+}
+
+}  // namespace
+}  // namespace corvela::testing
