@@ -43,9 +43,8 @@ float rule_weight(const Problem& problem, int conditions) {
   }
 }
 
-int collect_votes(const Problem& problem, const InstanceVector& instance,
-                  const SEtreeNode& node, double q, int mismatches, int depth,
-                  ScoreVector& scores) {
+int collect_votes(const Problem& problem, const InstanceVector& instance, const SEtreeNode& node,
+                  double q, int mismatches, int depth, ScoreVector& scores) {
   int fired = 0;
   for (const SEtreeNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
     const bool satisfied =
@@ -117,8 +116,9 @@ int resolve_votes(const Problem& problem, const ScoreVector& scores) {
     if (total == 0) return -1;
     float utility = 0.0f;
     for (int j = 0; j < numClasses; ++j) {
-      utility += static_cast<float>(rounded[j]) *
-                 problem.classUtility[static_cast<std::size_t>(choice)][static_cast<std::size_t>(j)];
+      utility +=
+          static_cast<float>(rounded[j]) *
+          problem.classUtility[static_cast<std::size_t>(choice)][static_cast<std::size_t>(j)];
     }
     if (!(utility / static_cast<float>(total) >= problem.classMinUtility)) return -1;
   }
@@ -144,7 +144,8 @@ int classify_at(const Problem& problem, const InstanceVector& instance, const SE
     const int c = resolve_votes(problem, scores);
     if (c >= 0) {
       if (trace) {
-        const Attribute& classAttr = problem.attributes[static_cast<std::size_t>(problem.classAttr)];
+        const Attribute& classAttr =
+            problem.attributes[static_cast<std::size_t>(problem.classAttr)];
         std::fprintf(log, "=> %s\n", classAttr.valueNames[static_cast<std::size_t>(c)].data());
         std::fflush(log);
       }
@@ -165,8 +166,7 @@ int classify_instance(const Problem& problem, const InstanceVector& instance,
   float lo = 0.0f;
   float hi = problem.maxPercentMismatches;
   float q = 0.0f;
-  const float step =
-      100.0f / static_cast<float>(problem.numAttributes * problem.numAttributes);
+  const float step = 100.0f / static_cast<float>(problem.numAttributes * problem.numAttributes);
   float best = 100.0f;
   int result = -1;
   ScoreVector scratch{};

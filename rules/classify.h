@@ -30,9 +30,8 @@ int classify_at(const Problem& problem, const InstanceVector& instance, const SE
 // Adds the weighted class counts of every rule below `node` that fires at tolerance q to
 // `scores`, given `mismatches` missed conditions on the `depth` conditions down to the node.
 // Returns the number of rules that fired.
-int collect_votes(const Problem& problem, const InstanceVector& instance,
-                  const SEtreeNode& node, double q, int mismatches, int depth,
-                  ScoreVector& scores);
+int collect_votes(const Problem& problem, const InstanceVector& instance, const SEtreeNode& node,
+                  double q, int mismatches, int depth, ScoreVector& scores);
 
 // The weight of a firing rule of `conditions` conditions under "resolution-criterion".
 float rule_weight(const Problem& problem, int conditions);

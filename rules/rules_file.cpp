@@ -163,8 +163,8 @@ bool read_candidates(const Problem& problem, RulesReader& reader, std::int16_t& 
 
 // Reads a node's condition and checks it against the attribute table (the root's -1 -1 is
 // taken as written).
-bool read_condition(const Problem& problem, RulesReader& reader, int depth,
-                    std::int16_t& attribute, std::int16_t& value) {
+bool read_condition(const Problem& problem, RulesReader& reader, int depth, std::int16_t& attribute,
+                    std::int16_t& value) {
   if (depth == 0) {
     return read_short(problem, reader, SHRT_MIN, SHRT_MAX, "an attribute", attribute) &&
            read_short(problem, reader, SHRT_MIN, SHRT_MAX, "a value", value);
@@ -188,8 +188,7 @@ SEtreeNode* read_node_at(Problem& problem, RulesReader& reader, int numClasses, 
     report_damage(problem, reader, reason.c_str(), 1);
     ok = false;
   }
-  ok = ok &&
-            read_short(problem, reader, STATE_N, STATE_RULE, "a node state", node->state);
+  ok = ok && read_short(problem, reader, STATE_N, STATE_RULE, "a node state", node->state);
   if (ok) {
     // A rule names its class; other nodes carry whatever majority they had.
     long lo = node->state == STATE_RULE ? 0 : SHRT_MIN;
@@ -260,7 +259,9 @@ int header_line(RulesReader& reader, Name* words, int max) {
 }
 
 // A word of a header line, or an empty word where the line has none.
-const char* word_at(const Name* words, int count, int i) { return i < count ? words[i].data() : ""; }
+const char* word_at(const Name* words, int count, int i) {
+  return i < count ? words[i].data() : "";
+}
 
 [[noreturn]] void incompatible(const Problem& problem, const RulesReader& reader,
                                const char* message) {
@@ -303,7 +304,8 @@ int read_discretization(Problem& problem, RulesReader& reader) {
     std::array<float, MAX_VALUES> separators{};
     for (int j = 0; j < numValues - 1; ++j) {
       if (std::sscanf(words[4 + j].data(), "%g", &separators[static_cast<std::size_t>(j)]) != 1) {
-        std::string reason = std::string("\"") + words[4 + j].data() + "\" where a separator must be";
+        std::string reason =
+            std::string("\"") + words[4 + j].data() + "\" where a separator must be";
         report_damage(problem, reader, reason.c_str());
         return -1;
       }
@@ -349,9 +351,9 @@ int read_classes(Problem& problem, RulesReader& reader) {
 
   count = header_line(reader, words, numClasses);
   if (count != numClasses) {
-    std::string reason = count == -1 ? std::string("the file ends inside the class block")
-                                     : "the class priors must be " +
-                                           std::to_string(numClasses) + " numbers";
+    std::string reason =
+        count == -1 ? std::string("the file ends inside the class block")
+                    : "the class priors must be " + std::to_string(numClasses) + " numbers";
     report_damage(problem, reader, reason.c_str());
     return -1;
   }
@@ -372,7 +374,8 @@ int read_classes(Problem& problem, RulesReader& reader) {
 
 void write_count_list(std::FILE* log, const std::array<int, MAX_CLASSES>& counts, int numClasses) {
   std::fprintf(log, " (");
-  for (int c = 0; c < numClasses; ++c) std::fprintf(log, " %d", counts[static_cast<std::size_t>(c)]);
+  for (int c = 0; c < numClasses; ++c)
+    std::fprintf(log, " %d", counts[static_cast<std::size_t>(c)]);
   std::fprintf(log, " ) ");
 }
 
@@ -395,9 +398,10 @@ void list_node(const Problem& problem, const SEtreeNode& node, int depth, bool l
     }
     print_condition(problem, node.attribute, node.value);
     const Attribute& classAttr = problem.attributes[static_cast<std::size_t>(problem.classAttr)];
-    const char* className = (node.ruleClass >= 0 && node.ruleClass < MAX_VALUES)
-                                ? classAttr.valueNames[static_cast<std::size_t>(node.ruleClass)].data()
-                                : "?";
+    const char* className =
+        (node.ruleClass >= 0 && node.ruleClass < MAX_VALUES)
+            ? classAttr.valueNames[static_cast<std::size_t>(node.ruleClass)].data()
+            : "?";
     std::fprintf(log, "=>%s\n", className);
     int total = 0;
     for (int c = 0; c < numClasses; ++c) total += node.classCounts[static_cast<std::size_t>(c)];
@@ -451,7 +455,8 @@ void write_header(const Problem& problem, std::FILE* stream) {
       std::fprintf(stream, " %s", attr.scheme.data());
       std::fprintf(stream, " %d", attr.numValues);
       for (int j = 0; j < attr.numValues - 1; ++j) {
-        std::fprintf(stream, " %g", static_cast<double>(attr.separators[static_cast<std::size_t>(j)]));
+        std::fprintf(stream, " %g",
+                     static_cast<double>(attr.separators[static_cast<std::size_t>(j)]));
       }
     }
     std::fprintf(stream, "\n");
@@ -463,7 +468,8 @@ void write_header(const Problem& problem, std::FILE* stream) {
   }
   std::fprintf(stream, "\n");
   for (int c = 0; c < problem.numClasses; ++c) {
-    std::fprintf(stream, "%g ", static_cast<double>(problem.classPriors[static_cast<std::size_t>(c)]));
+    std::fprintf(stream, "%g ",
+                 static_cast<double>(problem.classPriors[static_cast<std::size_t>(c)]));
   }
   std::fprintf(stream, "\n");
 }
@@ -474,15 +480,18 @@ void write_node(std::FILE* stream, const SEtreeNode& node, int numClasses, bool 
   std::fprintf(stream, "%hd %hd\n", node.attribute, node.value);
   std::fprintf(stream, "%hd %hd %hd %g %g\n", state, node.ruleClass, node.position,
                static_cast<double>(node.significance), static_cast<double>(node.utility));
-  for (int c = 0; c < numClasses; ++c) std::fprintf(stream, " %d", node.classCounts[static_cast<std::size_t>(c)]);
+  for (int c = 0; c < numClasses; ++c)
+    std::fprintf(stream, " %d", node.classCounts[static_cast<std::size_t>(c)]);
   std::fprintf(stream, "\n");
-  for (int c = 0; c < numClasses; ++c) std::fprintf(stream, " %d", node.newCounts[static_cast<std::size_t>(c)]);
+  for (int c = 0; c < numClasses; ++c)
+    std::fprintf(stream, " %d", node.newCounts[static_cast<std::size_t>(c)]);
   std::fprintf(stream, "\n");
   const ExpandInfo* info = node.expandInfo;
   if (state == STATE_U) {
     std::int16_t count = info != nullptr ? info->candidateCount : 0;
     std::fprintf(stream, "%hd", count);
-    for (int i = 0; i < count; ++i) std::fprintf(stream, " %hd", info->candidates[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < count; ++i)
+      std::fprintf(stream, " %hd", info->candidates[static_cast<std::size_t>(i)]);
     std::fprintf(stream, "\n");
   } else if (state == STATE_R) {
     int entries = 0;
@@ -496,7 +505,8 @@ void write_node(std::FILE* stream, const SEtreeNode& node, int numClasses, bool 
       Condition condition = unpack_condition(e->condition);
       std::fprintf(stream, "%hd %hd %hd %hd\n", condition.attribute, condition.value, e->position,
                    e->candidateCount);
-      for (int i = 0; i < e->candidateCount; ++i) std::fprintf(stream, " %hd", e->candidates[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < e->candidateCount; ++i)
+        std::fprintf(stream, " %hd", e->candidates[static_cast<std::size_t>(i)]);
       std::fprintf(stream, "\n");
     }
   }
@@ -582,8 +592,7 @@ SEtreeNode* load_rules_file(Problem& problem, const char* fileName) {
     return nullptr;
   }
   auto saved = std::make_unique<HeaderState>(HeaderState{problem.attributes, problem.numClasses,
-                                                         problem.classPriors,
-                                                         problem.nodesExpanded,
+                                                         problem.classPriors, problem.nodesExpanded,
                                                          problem.rulesTotal});
   RulesReader reader{stream, fileName, 0};
   SEtreeNode* root = nullptr;

@@ -136,7 +136,7 @@ float test_rules(Problem& problem, const SEtreeNode& root) {
     // A class word that names no class has no column in the table: the line is classified
     // and reported under the word as written, but counts for neither PCC nor Util.
     const bool known = actual >= 0 && actual < numClasses;
-    const char* actualName = known                           ? class_name(problem, actual)
+    const char* actualName = known                       ? class_name(problem, actual)
                              : problem.classAttr < count ? words[problem.classAttr].data()
                                                          : "?";
     if (!known) {

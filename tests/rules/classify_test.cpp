@@ -27,8 +27,13 @@ TEST(RuleWeight, FourConditionsUnderEachWeight) {
     int weight;
     float expected;
   };
-  const Case cases[] = {{WEIGHT_VOTE, 1.0f}, {WEIGHT_INVL, 0.25f}, {WEIGHT_LINE, 4.0f},
-                        {WEIGHT_INVQ, 0.0625f}, {WEIGHT_QUAD, 16.0f}, {0, 1.0f}, {9, 1.0f}};
+  const Case cases[] = {{WEIGHT_VOTE, 1.0f},
+                        {WEIGHT_INVL, 0.25f},
+                        {WEIGHT_LINE, 4.0f},
+                        {WEIGHT_INVQ, 0.0625f},
+                        {WEIGHT_QUAD, 16.0f},
+                        {0, 1.0f},
+                        {9, 1.0f}};
   for (const Case& c : cases) {
     problem->resolutionWeight = c.weight;
     EXPECT_EQ(rule_weight(*problem, 4), c.expected) << c.weight;
@@ -110,8 +115,14 @@ TEST(ResolveVotes, CriteriaTiesAndThresholds) {
   const Case cases[] = {
       {"accuracy tie keeps the lower class", 2, {5, 5}, RESOLUTION_ACCURACY, 0, UNSET_VALUE, 0, 0},
       {"accuracy takes the largest", 3, {1, 5, 4}, RESOLUTION_ACCURACY, 0, UNSET_VALUE, 0, 1},
-      {"identity utility acts like accuracy", 3, {2, 7, 7}, RESOLUTION_UTILITY, 0, UNSET_VALUE,
-       0, 1},
+      {"identity utility acts like accuracy",
+       3,
+       {2, 7, 7},
+       RESOLUTION_UTILITY,
+       0,
+       UNSET_VALUE,
+       0,
+       1},
       // E(0) = 6 - 2 x 4 = -2, E(1) = 4: utility turns the decision.
       {"utility table turns the decision", 2, {6, 4}, RESOLUTION_UTILITY, -2, UNSET_VALUE, 0, 1},
       {"same votes under accuracy", 2, {6, 4}, RESOLUTION_ACCURACY, -2, UNSET_VALUE, 0, 0},
@@ -120,14 +131,25 @@ TEST(ResolveVotes, CriteriaTiesAndThresholds) {
       {"average utility below the minimum", 2, {6, 4}, RESOLUTION_ACCURACY, 0, 0.61f, 0, -1},
       {"votes round half up", 2, {5.6f, 4.4f}, RESOLUTION_ACCURACY, 0, 0.6f, 0, 0},
       {"every rounded vote 0 refuses", 2, {0.2f, 0.4f}, RESOLUTION_ACCURACY, 0, 0, 0, -1},
-      {"every rounded vote 0 without a minimum", 2, {0.2f, 0.4f}, RESOLUTION_ACCURACY, 0,
-       UNSET_VALUE, 0, 1},
+      {"every rounded vote 0 without a minimum",
+       2,
+       {0.2f, 0.4f},
+       RESOLUTION_ACCURACY,
+       0,
+       UNSET_VALUE,
+       0,
+       1},
       // Binomial tail of 4 of 4 at a prior of 0.5: 1/16 = 0.0625.
       {"significance below the minimum", 2, {4, 0}, RESOLUTION_ACCURACY, 0, UNSET_VALUE, 0.1f, 0},
-      {"significance equal to the minimum", 2, {4, 0}, RESOLUTION_ACCURACY, 0, UNSET_VALUE,
-       0.0625f, -1},
-      {"significance above the minimum", 2, {4, 0}, RESOLUTION_ACCURACY, 0, UNSET_VALUE, 0.05f,
+      {"significance equal to the minimum",
+       2,
+       {4, 0},
+       RESOLUTION_ACCURACY,
+       0,
+       UNSET_VALUE,
+       0.0625f,
        -1},
+      {"significance above the minimum", 2, {4, 0}, RESOLUTION_ACCURACY, 0, UNSET_VALUE, 0.05f, -1},
   };
   for (const Case& c : cases) {
     auto problem = make_rules_problem();

@@ -173,7 +173,8 @@ TEST(RulesFile, DamagedFileIsReportedAndChangesNothing) {
       {replace("4 0 0 -1 -1", "4 2 0 -1 -1"), "line 18: a rule class 2 is out of range (0 to 1)"},
       {replace("0 0\n4 0", "4 0\n4 0"), "line 17: an attribute 4 is out of range (0 to 3)"},
       {replace("0 0\n4 0", "0 3\n4 0"), "line 17: a value 3 is out of range (0 to 2)"},
-      {replace("7 10\n3\n", "7 10\n801\n"), "line 15: a child count 801 is out of range (0 to 800)"},
+      {replace("7 10\n3\n", "7 10\n801\n"),
+       "line 15: a child count 801 is out of range (0 to 800)"},
       {replace("7 10\n3\n", "7 10\n-1\n"), "line 15: a child count -1 is out of range (0 to 800)"},
       {replace("7 10\n3\n", "7 10\n2147483648\n"),
        "line 15: a child count 2147483648 is out of range (0 to 800)"},
@@ -184,7 +185,8 @@ TEST(RulesFile, DamagedFileIsReportedAndChangesNothing) {
       {replace("Nodes Searched: 9", "Nodes Seen: 9"),
        "line 10: expected \"Nodes Searched: <number> Rules: <number>\""},
       {good.substr(0, good.find("Rules:\n")), "line 8: no \"Rules:\" line ends the header"},
-      {std::string(kHeader) + depth_chain(21), "line 137: the tree is nested deeper than 20 conditions"},
+      {std::string(kHeader) + depth_chain(21),
+       "line 137: the tree is nested deeper than 20 conditions"},
   };
   for (const Case& c : cases) {
     auto problem = counted_problem();

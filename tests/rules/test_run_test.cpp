@@ -35,10 +35,10 @@ TEST(EncodeTestLine, CodesEveryKindOfWord) {
       {{"5.0001", "Y", "x", "c0"}, 4, {1, -1, -1, 0}},   // names are case-sensitive
       {{"10", "z", "x", "c2"}, 4, {1, 2, -1, -1}},       // no class of that name
       {{"11", "x", "x", "c0"}, 4, {2, 0, -1, 0}},
-      {{"?", "x", "x", "c0"}, 4, {0, 0, -1, 0}},         // "?" is -999999, the lowest interval
-      {{"abc", "x", "x", "c0"}, 4, {-1, 0, -1, 0}},      // no number: an unknown value
-      {{"7kg", "x", "x", "c0"}, 4, {1, 0, -1, 0}},       // the number in front is read
-      {{"12", "y", "", ""}, 2, {2, 1, -1, -1}},          // missing fields are unknown
+      {{"?", "x", "x", "c0"}, 4, {0, 0, -1, 0}},     // "?" is -999999, the lowest interval
+      {{"abc", "x", "x", "c0"}, 4, {-1, 0, -1, 0}},  // no number: an unknown value
+      {{"7kg", "x", "x", "c0"}, 4, {1, 0, -1, 0}},   // the number in front is read
+      {{"12", "y", "", ""}, 2, {2, 1, -1, -1}},      // missing fields are unknown
   };
   for (const Case& c : cases) {
     Name words[4];
@@ -46,7 +46,9 @@ TEST(EncodeTestLine, CodesEveryKindOfWord) {
     InstanceVector instance{};
     instance.fill(99.0f);
     encode_test_line(*problem, words, c.count, instance);
-    for (int a = 0; a < 4; ++a) EXPECT_EQ(instance[static_cast<std::size_t>(a)], c.expected[a]) << c.line[0] << " attribute " << a;
+    for (int a = 0; a < 4; ++a)
+      EXPECT_EQ(instance[static_cast<std::size_t>(a)], c.expected[a])
+          << c.line[0] << " attribute " << a;
   }
 }
 
@@ -88,7 +90,8 @@ TEST(TestRules, ResultLinesTableAndScores) {
             "c0:unclassified\n"
             "c1:c0 4 1 0\n"
             "Corvela: Unknown class value in test file\n" +
-                path + ", line 6: \"maybe\"\n"
+                path +
+                ", line 6: \"maybe\"\n"
                 "maybe:c0 4 1 0\n"
                 "Classification Table:\n"
                 "Predicted/Actual\n"
@@ -137,11 +140,9 @@ TEST(RunTestOrProduce, EachWeightScalesTheVotesOfLongRules) {
     const char* expected;
   };
   const Case cases[] = {
-      {WEIGHT_VOTE, "c0:c0 4 4 0\n"},     // a tie keeps c0
-      {WEIGHT_LINE, "c0:c1 4 7 0\n"},
-      {WEIGHT_QUAD, "c0:c1 4 13 0\n"},
-      {WEIGHT_INVL, "c0:c0 4 2.5 0\n"},
-      {WEIGHT_INVQ, "c0:c0 4 1.75 0\n"},
+      {WEIGHT_VOTE, "c0:c0 4 4 0\n"},  // a tie keeps c0
+      {WEIGHT_LINE, "c0:c1 4 7 0\n"},   {WEIGHT_QUAD, "c0:c1 4 13 0\n"},
+      {WEIGHT_INVL, "c0:c0 4 2.5 0\n"}, {WEIGHT_INVQ, "c0:c0 4 1.75 0\n"},
   };
   for (const Case& c : cases) {
     auto problem = counted_problem();
