@@ -146,7 +146,8 @@ void count_rules(SEtreeNode* node);
 bool subsumed_by_rule(const Condition* path, int length, const SEtreeNode& root);
 
 // Deletes the nodes that specialise the path of a new rule (keeps RULE nodes when
-// "remove-subsumed" is off). The node of the path itself stays; only its children go.
+// "remove-subsumed" is off). The node of the path itself is not removed, only the nodes
+// below it; an expanded one goes when its last child does, as every deletion climbs.
 void remove_specialisations(Problem& problem, SEtreeNode& root, const Condition* path, int length);
 
 // Deletes a node and its subtree; childless expanded ancestors are deleted after it, but

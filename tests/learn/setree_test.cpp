@@ -335,6 +335,20 @@ TEST(SEtree, RemoveSpecialisationsKeepsSubsumedRulesOnlyWhenAskedTo) {
   }
 }
 
+TEST(SEtree, AnExpandedNodeOfTheNewRuleGoesWithItsLastSpecialisation) {
+  auto problem = make_abc_problem();
+  RemovalTree t;
+  build_removal_tree(*problem, t);
+  t.a1->state = STATE_E;
+  const Condition rule[] = {{A, 1}};
+  remove_specialisations(*problem, *t.root, rule, 1);
+  ASSERT_NE(t.root->firstChild, nullptr);
+  EXPECT_EQ(t.root->firstChild->attribute, B);
+  EXPECT_EQ(t.root->firstChild->nextSibling, nullptr);
+  EXPECT_EQ(t.root->ruleCount, 1);
+  free_tree(t.root);
+}
+
 TEST(SEtree, RemoveSpecialisationsFindsThemInAnyConditionOrder) {
   auto problem = make_abc_problem();
   SEtreeNode* root = bare_root();
