@@ -271,7 +271,7 @@ TEST(Schemes, EmptyTrainingSetDiscretizesWithoutReadingRows) {
   }
 }
 
-TEST(Schemes, UnknownAndUnbuiltSchemesFail) {
+TEST(Schemes, UnknownSchemesFailAndSearchingSchemesRun) {
   const struct {
     const char* scheme;
     const char* log;
@@ -285,9 +285,18 @@ TEST(Schemes, UnknownAndUnbuiltSchemesFail) {
     EXPECT_EQ(discretize_attributes(*data.problem, data.set), -1);
     EXPECT_EQ(read_stream(data.problem->logStream), c.log);
   }
+  // Two pure blocks, already at the lowest number of values: nothing to merge.
   RawData data = one_to_ten();
   set_scheme(data.problem->attributes[0], "chi-merge", {"2", "6", "0.9"});
-  EXPECT_EQ(discretize_attributes(*data.problem, data.set), -1);
+  EXPECT_EQ(discretize_attributes(*data.problem, data.set), 0);
+  EXPECT_EQ(read_stream(data.problem->logStream),
+            std::string("\nDiscretizing x\nStatic, Chi-Merge (2 to 6 values)\n") + kOneToTenStats +
+                "Found 2 pure intervals.\n"
+                "Separators:\n"
+                " ( 5 0 | 5) 5.5\n"
+                " ( 0 5 | 5)\n");
+  EXPECT_EQ(data.problem->attributes[0].numValues, 2);
+  EXPECT_STREQ(data.problem->attributes[0].valueNames[1].data(), "2");
 }
 
 TEST(SchemesDeathTest, BadArgumentsStopTheProgram) {

@@ -1,0 +1,58 @@
+// The "top-down" static scheme: one interval over every training row is split in two, again
+// and again, at the cut that scores highest, until the attribute has the requested number of
+// values or no cut scores above zero. Cuts lie only between blocks of equal values.
+
+#include <cstdio>
+
+#include "data/discretize.h"
+#include "data/discretize_search.h"
+#include "data/intervals.h"
+#include "run/log.h"
+
+namespace corvela {
+
+// Reads the evaluation function, the value and count factors and the number of values N
+// from the attribute's arguments, splits top-down and sets numValues and separators.
+// Returns -1 for an unknown argument word (before anything is printed for the scheme); ends
+// the program for an N that is not a number, for N outside 2..16 (after the heading and
+// statistics) and on memory failure.
+int discretize_top_down(Problem& problem, DataSet& set, int a) {
+  const Attribute& attribute = problem.attributes[a];
+  const int evaluation = parse_evaluation(attribute.schemeArgs[0].data());
+  if (evaluation < 0) {
+    log_failure(problem, "Unknown Top-Down evaluation function");
+    return -1;
+  }
+  const int valueKind = parse_value_factor(attribute.schemeArgs[1].data());
+  if (valueKind < 0) {
+    log_failure(problem, "Unknown value factor");
+    return -1;
+  }
+  const int countKind = parse_count_factor(attribute.schemeArgs[2].data());
+  if (countKind < 0) {
+    std::fprintf(problem.logStream, "Unknown count factor (%s)\n", attribute.schemeArgs[2].data());
+    std::fflush(problem.logStream);
+    return -1;
+  }
+  const int numValues = whole_argument(problem, a, 3);
+  std::fprintf(problem.logStream, "Static, Top-Down (%d values)\n", numValues);
+  print_statistics(problem, a);
+  if (numValues > MAX_VALUES || numValues < 2) {
+    std::fprintf(problem.logStream, "Corvela configured to use variables with 2 to %d values\n",
+                 MAX_VALUES);
+    fatal_exit(problem);
+  }
+
+  SortedColumn column =
+      sort_column(problem, set, a, "Not enough memory (static discretization - top down)");
+  int blockCount = 0;
+  IntervalNode* blocks = build_blocks(problem, column, blockCount);
+  IntervalNode* intervals = whole_interval(problem, column);
+  split_loop(problem, column, blocks, intervals, 1, numValues, evaluation, valueKind, countKind);
+  set_separators(problem, column, a, intervals);
+  print_distribution(problem, set, a);
+  free_intervals(blocks);
+  return 0;
+}
+
+}  // namespace corvela
