@@ -1,13 +1,280 @@
-// Stand-in for the learning driver until it is built: it says so and fails the run.
+// The learning driver: loads the training set, searches the set-enumeration tree best-first
+// from a single root, turns the nodes that pass the acceptance test into rules, writes rule
+// files at breakpoints and at the end, tests the rule set for "learn+test" runs and writes
+// the run statistics. One run owns its training set, tree and queue from start to end.
 
+#include "learn/learner.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "data/dataset.h"
+#include "data/loader.h"
+#include "data/statistics.h"
+#include "learn/expand.h"
+#include "learn/measures.h"
+#include "learn/new_rules.h"
+#include "learn/search_queue.h"
+#include "learn/setree.h"
+#include "rules/condition_form.h"
+#include "rules/rules_file.h"
+#include "rules/setree_file.h"
+#include "rules/test_run.h"
 #include "run/drivers.h"
+#include "run/focus.h"
 #include "run/log.h"
 
 namespace corvela {
+namespace {
+
+// Everything one search owns; given back by release_run on every way out.
+struct LearnRun {
+  std::unique_ptr<DataSet> set;
+  SEtreeNode* root = nullptr;
+  QueueEntry* queue = nullptr;
+};
+
+void release_run(LearnRun& run) {
+  free_queue(run.queue);
+  run.queue = nullptr;
+  free_tree(run.root);
+  run.root = nullptr;
+  if (run.set) free_data_set(*run.set);
+}
+
+void print_counts(const Problem& problem, const int* counts) {
+  std::fprintf(problem.logStream, " (");
+  for (int c = 0; c < problem.numClasses; ++c) std::fprintf(problem.logStream, " %d", counts[c]);
+  std::fprintf(problem.logStream, " ) ");
+}
+
+// The per-node trace of SEARCH_QUEUE_OUTS.
+void trace_node(const Problem& problem, const SEtreeNode& node, const Condition* path, int length,
+                float priority) {
+  std::FILE* log = problem.logStream;
+  std::fprintf(log, "\n-----------\n");
+  std::fprintf(log, "*** Next from Q:");
+  std::fflush(log);
+  for (int i = 0; i < length; ++i) print_condition(problem, path[i].attribute, path[i].value);
+  if (node.state == STATE_U) std::fprintf(log, " (U)");
+  if (node.state == STATE_R) std::fprintf(log, " (R)");
+  std::fprintf(log, ": cov=%g, epp=%g ",
+               static_cast<double>(coverage(problem, node.newCounts.data())),
+               static_cast<double>(priority));
+  print_counts(problem, node.classCounts.data());
+  std::fprintf(log, "newc: ");
+  print_counts(problem, node.newCounts.data());
+  std::fprintf(log, "\n");
+  std::fflush(log);
+}
+
+void list_rule_forms(const Problem& problem, const SEtreeNode& root) {
+  if (log_item_on(problem, LOG_RULES_SETREE_FORM)) list_rules(problem, root, false);
+  if (log_item_on(problem, LOG_RULES_LINE_FORM)) list_rules(problem, root, true);
+}
+
+// Tests the rule set on "pset-file". A test file that cannot be opened leaves the results
+// of the last pass in place; it is told apart from a pass that classified nothing (whose
+// PCC is -1 too) by the line count, which only a pass that ran sets. Returns false then.
+bool test_rule_set(Problem& problem, const SEtreeNode& root) {
+  const int previous = problem.testedCount;
+  problem.testedCount = -1;
+  test_rules(problem, root);
+  if (problem.testedCount >= 0) return true;
+  problem.testedCount = previous;
+  return false;
+}
+
+// Ends a run that reached a step this build cannot take yet; says which, and fails.
+int unavailable(const Problem& problem, LearnRun& run, const char* what) {
+  log_failure(problem, what);
+  release_run(run);
+  return -1;
+}
+
+}  // namespace
+
+int next_breakpoint(const Problem& problem, int current) {
+  const int criterion = problem.breakpointCriterion;
+  const int rules = problem.rulesTotal;
+  if (criterion == BREAKPOINT_NONE || rules <= current) return current;
+  const float r = static_cast<float>(rules);
+  const float b = static_cast<float>(current);
+  const float start = problem.breakpointStart;
+  const float step = problem.breakpointStep;
+  const float limit = problem.breakpointLimit;
+
+  float t = b;
+  if (criterion == BREAKPOINT_RULES_PLUS) {
+    t = b + step;
+    if (t < r) t = start + step * ((r + step - start - 1.0f) / step);
+  } else if (criterion == BREAKPOINT_RULES_TIMES) {
+    t = b * step;
+    if (t < r) t = step * ((r + step - start - 1.0f) / step) - start;
+  }
+  // A step of 1 or less (or a catch-up that lands behind) would leave the breakpoint where
+  // it is, and every later node would write another file. The breakpoint then moves to the
+  // current rule count, so the next file waits for the next rule.
+  if (!std::isfinite(t) || !(t >= b + 1.0f)) t = r;
+  if (b < limit && t > limit) t = limit;
+  if (t > 2147483520.0f) t = 2147483520.0f;
+  int next = static_cast<int>(t);
+  if (next <= current) next = rules;
+  return next;
+}
+
+void write_statistics(const Problem& problem) {
+  std::FILE* log = problem.logStream;
+  std::fprintf(log, "\n\nStatistics for this run:\n");
+  std::fprintf(log, "Number of TSET ptrs: %d\n", problem.tsetPtrsTotal);
+  std::fprintf(log, "Number of instances in training set: %d\n", problem.numDistinct);
+  std::fprintf(log, "Number of instances in production/test set: %d\n", problem.testedCount);
+  std::fprintf(log, "Number of attributes: %d\n", problem.numAttributes);
+  std::fprintf(log, "Number of classes: %d\n", problem.numClasses);
+  std::fprintf(log, "Number of rules: %d (", problem.rulesTotal);
+  for (int c = 0; c < problem.numClasses; ++c) {
+    std::fprintf(log, " %d", problem.rulesPerClass[static_cast<std::size_t>(c)]);
+  }
+  std::fprintf(log, " )\n");
+  std::fprintf(log, "Number of search nodes expanded: %d\n", problem.nodesExpanded);
+  std::fprintf(log, "Number left in search queue: %d\n", problem.queueSize);
+}
 
 int learn_rules(Problem& problem) {
-  log_failure(problem, "Learning is not available in this build");
-  return -1;
+  LearnRun run;
+  run.set = std::make_unique<DataSet>();
+  const int loaded = load_training_set(problem, problem.tsetFile.data(), *run.set);
+  if (loaded < 0) {
+    free_data_set(*run.set);
+    return loaded;
+  }
+  DataSet& set = *run.set;
+  std::FILE* log = problem.logStream;
+  const bool testing = problem.processType == PROCESS_LEARN_TEST;
+  bool failed = false;
+
+  std::fflush(log);
+  if (prepare_focus_subtrees(problem) < 0) {
+    release_run(run);
+    return -1;
+  }
+  compute_priors(problem, set);
+  int breakpoint = static_cast<int>(problem.breakpointStart) - 1;
+  problem.nodesExpanded = 0;
+
+  if (problem.initialSetreeFile[0] != '\0') {
+    std::fprintf(log, "Loading SEtree %s !!\n", problem.initialSetreeFile.data());
+    SEtreeNode* loadedTree = load_setree_file(problem, problem.initialSetreeFile.data());
+    if (loadedTree == nullptr) {
+      std::fprintf(log, "\n");
+      return unavailable(problem, run, "Cannot start the search from the initial SEtree file");
+    }
+    run.root = loadedTree;
+    return unavailable(problem, run,
+                       "Resuming a search from a saved SEtree is not available in this build");
+  }
+
+  run.root = make_root(problem, set);
+  enqueue_node(problem, run.queue, *run.root, 0.0f);
+  problem.queueSize = 1;
+  SEtreeNode& root = *run.root;
+
+  std::fprintf(log, "Start Search\n");
+  std::fflush(log);
+
+  std::array<Condition, MAX_DEPTH> path{};
+  std::array<std::int16_t, MAX_DEPTH> positions{};
+  while (!queue_is_empty(run.queue)) {
+    float priority = 0.0f;
+    SEtreeNode* node = take_smallest(problem, run.queue, priority);
+    if (node == nullptr) break;
+
+    // The path, root first: climb to the root, then reverse.
+    int length = 0;
+    for (SEtreeNode* n = node; n->parent != nullptr && length < MAX_DEPTH; n = n->parent) {
+      path[static_cast<std::size_t>(length)] = Condition{n->attribute, n->value};
+      positions[static_cast<std::size_t>(length)] = n->position;
+      ++length;
+    }
+    for (int i = 0, j = length - 1; i < j; ++i, --j) {
+      std::swap(path[static_cast<std::size_t>(i)], path[static_cast<std::size_t>(j)]);
+      std::swap(positions[static_cast<std::size_t>(i)], positions[static_cast<std::size_t>(j)]);
+    }
+    recount_node(problem, set, *node, path.data(), length);
+
+    if (log_item_on(problem, LOG_SEARCH_QUEUE_OUTS)) {
+      trace_node(problem, *node, path.data(), length, priority);
+    }
+
+    if (problem.breakpointCriterion != BREAKPOINT_NONE && problem.rulesTotal > breakpoint) {
+      char fileName[2 * NAME_SIZE + 16];
+      std::snprintf(fileName, sizeof fileName, "%s.%d", problem.intermediateRulesFiles.data(),
+                    problem.rulesTotal);
+      if (write_rules_file(problem, fileName, root) < 0) failed = true;
+      list_rule_forms(problem, root);
+      std::fprintf(log, "Number of nodes out: %d\n", problem.nodesExpanded);
+      if (testing) {
+        std::fprintf(problem.outputStream, "---- output for BPrules<=%d\n", breakpoint);
+        if (!test_rule_set(problem, root)) failed = true;
+        std::fprintf(log, "Rules=%d PCC %g Util %g\n", root.ruleCount,
+                     static_cast<double>(problem.pcc), static_cast<double>(problem.util));
+        std::fflush(log);
+      }
+      breakpoint = next_breakpoint(problem, breakpoint);
+      write_statistics(problem);
+      if (static_cast<float>(problem.rulesTotal) >= problem.breakpointLimit) break;
+    }
+
+    if (node->state == STATE_R) {
+      return unavailable(problem, run,
+                         "Re-expanding a reduced search node is not available in this build");
+    }
+    float significanceOut = -1.0f;
+    float utilityOut = -1.0f;
+    const int ruleClass = acceptance_test(problem, node->classCounts.data(), node->newCounts.data(),
+                                          significanceOut, utilityOut);
+    node->significance = significanceOut;
+    node->utility = utilityOut;
+    if (ruleClass >= 0) {
+      accept_rule(problem, set, root, node, path.data(), length, ruleClass, significanceOut,
+                  utilityOut);
+    } else if (length >= MAX_DEPTH) {
+      delete_subtree(problem, node);
+    } else {
+      expand_node(problem, set, *node, path.data(), length, positions.data(), run.queue);
+    }
+
+    if (problem.nodesExpanded != 0 && problem.queueSaveFactor > 0 &&
+        problem.nodesExpanded % problem.queueSaveFactor == 0) {
+      std::fprintf(log, "Saving SEtree (%d)\n", problem.nodesExpanded);
+      write_setree_file(problem, "setree.save", root);
+      return unavailable(problem, run,
+                         "Reconditioning the search queue is not available in this build");
+    }
+    if (problem.queueSize > problem.maxMemQueueSize) {
+      std::fprintf(log, "Corvela: Must reduce Queue (%d)\n", problem.queueSize);
+      return unavailable(problem, run, "Reducing the search queue is not available in this build");
+    }
+    std::fflush(log);
+  }
+
+  drain_queue(problem, run.queue);
+  if (!(static_cast<float>(breakpoint) > problem.breakpointLimit)) list_rule_forms(problem, root);
+  if (write_rules_file(problem, problem.finalRulesFile.data(), root) < 0) failed = true;
+  if (testing) {
+    std::fprintf(problem.outputStream, "---- output for final rule set ---- tset= %d\n",
+                 set.numInstances);
+    std::fprintf(log, "Number of nodes out: %d\n", problem.nodesExpanded);
+    if (!test_rule_set(problem, root)) failed = true;
+    std::fprintf(log, "FINAL RULE SET: %d rules PCC= %g Util=%g\n", root.ruleCount,
+                 static_cast<double>(problem.pcc), static_cast<double>(problem.util));
+  }
+  std::fflush(log);
+  release_run(run);
+  write_statistics(problem);
+  return failed ? -1 : 0;
 }
 
 }  // namespace corvela

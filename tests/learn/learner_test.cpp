@@ -1,0 +1,176 @@
+#include "learn/learner.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "run/drivers.h"
+#include "tests/support/test_support.h"
+
+namespace corvela {
+namespace {
+
+using testing::make_problem;
+using testing::make_temp_dir;
+using testing::read_file;
+using testing::read_stream;
+using testing::run_corvela;
+using testing::write_file;
+
+TEST(NextBreakpoint, FollowsTheCriterionAndAlwaysMovesOn) {
+  struct Case {
+    const char* name;
+    int criterion;
+    float start, step, limit;
+    int current, rules;
+    int expected;
+  };
+  const Case cases[] = {
+      // "rules+" 10 10 30: 9 -> 19 -> 29 -> the limit 30 (39 is past it).
+      {"plus first", BREAKPOINT_RULES_PLUS, 10, 10, 30, 9, 10, 19},
+      {"plus second", BREAKPOINT_RULES_PLUS, 10, 10, 30, 19, 20, 29},
+      {"plus clamped to the limit", BREAKPOINT_RULES_PLUS, 10, 10, 30, 29, 30, 30},
+      // 9 + 10 = 19 is behind 25 rules: 10 + 10 x (25 + 10 - 10 - 1) / 10 = 34.
+      {"plus catches up", BREAKPOINT_RULES_PLUS, 10, 10, 999999, 9, 25, 34},
+      // "rules*" 10 2: 9 -> 18 -> 36.
+      {"times first", BREAKPOINT_RULES_TIMES, 10, 2, 999999, 9, 10, 18},
+      {"times second", BREAKPOINT_RULES_TIMES, 10, 2, 999999, 18, 19, 36},
+      // 9 x 2 = 18 is behind 25; the catch-up 2 x (25 + 2 - 10 - 1) / 2 - 10 = 6 would go
+      // back: the breakpoint moves to the rule count instead.
+      {"times catch-up behind", BREAKPOINT_RULES_TIMES, 10, 2, 999999, 9, 25, 25},
+      // A step of 1 (9 x 1 = 9) or less would never move; a step of 0 makes the
+      // "rules+" catch-up divide by zero.
+      {"times step one", BREAKPOINT_RULES_TIMES, 10, 1, 999999, 9, 10, 10},
+      {"times step half", BREAKPOINT_RULES_TIMES, 10, 0.5f, 999999, 9, 10, 10},
+      {"plus step half", BREAKPOINT_RULES_PLUS, 10, 0.5f, 999999, 9, 10, 10},
+      {"plus step zero", BREAKPOINT_RULES_PLUS, 10, 0, 999999, 9, 10, 10},
+      // Nothing moves without a criterion or before the count has passed the breakpoint.
+      {"none", BREAKPOINT_NONE, 10, 10, 30, 9, 10, 9},
+      {"not passed", BREAKPOINT_RULES_PLUS, 10, 10, 30, 19, 19, 19},
+  };
+  for (const Case& c : cases) {
+    auto problem = make_problem();
+    problem->breakpointCriterion = c.criterion;
+    problem->breakpointStart = c.start;
+    problem->breakpointStep = c.step;
+    problem->breakpointLimit = c.limit;
+    problem->rulesTotal = c.rules;
+    EXPECT_EQ(next_breakpoint(*problem, c.current), c.expected) << c.name;
+  }
+}
+
+TEST(Statistics, WritesTheBlockInItsOrder) {
+  auto problem = make_problem();
+  problem->tsetPtrsTotal = 40;
+  problem->numDistinct = 60;
+  problem->testedCount = 25;
+  problem->numAttributes = 5;
+  problem->numClasses = 3;
+  problem->rulesTotal = 7;
+  problem->rulesPerClass = {4, 0, 3};
+  problem->nodesExpanded = 123;
+  problem->queueSize = 9;
+  write_statistics(*problem);
+  EXPECT_EQ(read_stream(problem->logStream),
+            "\n\nStatistics for this run:\n"
+            "Number of TSET ptrs: 40\n"
+            "Number of instances in training set: 60\n"
+            "Number of instances in production/test set: 25\n"
+            "Number of attributes: 5\n"
+            "Number of classes: 3\n"
+            "Number of rules: 7 ( 4 0 3 )\n"
+            "Number of search nodes expanded: 123\n"
+            "Number left in search queue: 9\n");
+}
+
+// A description of a small learning run in `dir`: four nominal attributes of three values
+// and a class of three values over `rows` generated rows, with the extra description lines.
+void write_run(const std::string& dir, int rows, const std::string& files,
+               const std::string& process, const std::string& learning) {
+  std::string data;
+  std::uint32_t x = 7;
+  for (int r = 0; r < rows; ++r) {
+    int v[4];
+    for (int& value : v) {
+      x = x * 1664525u + 1013904223u;
+      value = static_cast<int>((x >> 16) % 3);
+    }
+    x = x * 1664525u + 1013904223u;
+    int c =
+        ((x >> 16) % 5 == 0) ? static_cast<int>((x >> 8) % 3) : (v[0] == 0 ? 0 : (v[1] + v[2]) % 3);
+    for (int a = 0; a < 4; ++a) data += "v" + std::to_string(v[a]) + " ";
+    data += "k" + std::to_string(c) + "\n";
+  }
+  write_file(dir + "/data.trn", data);
+  write_file(dir + "/problem.cvp",
+             "files\nlog-file run.log\noutput-file run.out\ntset-file data.trn\n"
+             "pset-file data.trn\n" +
+                 files +
+                 "attributes\na N v0 v1 v2\nb N v0 v1 v2\nc N v0 v1 v2\nd N v0 v1 v2\n"
+                 "k N k0 k1 k2\nprocess\nprocess-type learn+test\nclass-attr k\n" +
+                 process + "learning\nminimum-significance 0.05\nfinal-rules-file run.rul\n" +
+                 learning);
+}
+
+std::map<std::string, std::string> files_of(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* entry = readdir(d)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") files[name] = read_file(dir + "/" + name);
+  }
+  closedir(d);
+  return files;
+}
+
+TEST(LearnRun, TheSameDescriptionAndDataGiveTheSameFilesEveryRun) {
+  const std::string files = "log SEARCH_QUEUE_OUTS NEW_RULES RULES_LINE_FORM\n";
+  const std::string learning = "breakpoint rules+ 2 2 999999\nintermediate-rules-files bp\n";
+  std::map<std::string, std::string> runs[2];
+  for (auto& run : runs) {
+    const std::string dir = make_temp_dir();
+    write_run(dir, 300, files, "", learning);
+    auto result = run_corvela(dir, {"problem.cvp"});
+    ASSERT_EQ(result.status, 0) << read_file(dir + "/run.log");
+    run = files_of(dir);
+    run["stdout"] = result.out;
+  }
+  ASSERT_TRUE(runs[0].count("run.rul") && runs[0].count("bp.2"));
+  EXPECT_NE(runs[0]["run.log"].find("\nNEW:"), std::string::npos);
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+// Steps that a later build provides end the run with a message and a failure status; they
+// never let it pass for a finished search.
+TEST(LearnRun, StepsNotAvailableYetFailTheRun) {
+  struct Case {
+    const char* process;
+    const char* before;  // the line the loop writes before the step
+    const char* message;
+  };
+  const Case cases[] = {
+      {"queue-save-factor 1\n", "Saving SEtree (1)\n",
+       "Corvela: Reconditioning the search queue is not available in this build\n"},
+      {"max-mem-queue-size 1\n", "Corvela: Must reduce Queue (",
+       "Corvela: Reducing the search queue is not available in this build\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = make_temp_dir();
+    write_run(dir, 30, "", c.process, "");
+    auto result = run_corvela(dir, {"problem.cvp"});
+    EXPECT_EQ(result.status, 255) << c.message;
+    const std::string log = read_file(dir + "/run.log");
+    const std::string tail = c.message;
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+    EXPECT_NE(log.find(c.before), std::string::npos) << c.before;
+    EXPECT_FALSE(testing::file_exists(dir + "/run.rul")) << c.message;
+  }
+}
+
+}  // namespace
+}  // namespace corvela
