@@ -63,8 +63,32 @@ void report_new_rule(const Problem& problem, const Condition* path, int length,
   std::fflush(log);
 }
 
+namespace {
+
+// The node of the path when the tree already holds it, else none.
+const SEtreeNode* find_path(const SEtreeNode& root, const Condition* path, int length) {
+  const SEtreeNode* node = &root;
+  for (int i = 0; i < length && node != nullptr; ++i) {
+    const SEtreeNode* child = node->firstChild;
+    while (child != nullptr &&
+           (child->attribute != path[i].attribute || child->value != path[i].value)) {
+      child = child->nextSibling;
+    }
+    node = child;
+  }
+  return node;
+}
+
+}  // namespace
+
 int insert_rule(Problem& problem, DataSet& set, SEtreeNode& root, const Condition* path, int length,
                 int ruleClass, float significance, float utility) {
+  // A rule found a second time (an extension can meet one found before) is left as it is:
+  // counting it again would make the counters and the balance of its rows disagree with the
+  // rule set that is written out.
+  const SEtreeNode* existing = find_path(root, path, length);
+  if (existing != nullptr && existing->state == STATE_RULE) return 0;
+
   remove_specialisations(problem, root, path, length);
 
   SEtreeNode* node = &root;
@@ -79,10 +103,6 @@ int insert_rule(Problem& problem, DataSet& set, SEtreeNode& root, const Conditio
       recount_node(problem, set, *node, path, i + 1);
     }
   }
-
-  // Counting an existing rule again would make the counters and the balance of its rows
-  // disagree with the rule set that is written out, so such a rule is kept as it is.
-  if (node->state == STATE_RULE) return 0;
 
   if (node->state == STATE_U || node->state == STATE_R) {
     if (node->expandInfo != nullptr && node->expandInfo->queueEntry != nullptr) {

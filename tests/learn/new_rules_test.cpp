@@ -127,17 +127,21 @@ TEST(InsertRule, MakesTheNodeARuleMarksItsRowsAndReportsIt) {
 TEST(InsertRule, LeavesAnExistingRuleAsItIs) {
   Fixture f;
   f.problem->logItems[LOG_NEW_RULES] = 1;
-  const Condition path[] = {cond(A, 0)};
-  EXPECT_EQ(insert_rule(*f.problem, f.set, *f.root, path, 1, YES, -1.0f, -1.0f), 1);
+  const Condition path[] = {cond(A, 0), cond(B, 0)};
+  EXPECT_EQ(insert_rule(*f.problem, f.set, *f.root, path, 2, YES, 0.5f, -1.0f), 1);
   f.log();
-  // Counting it again would make the counters and the balance disagree with the rule set.
-  EXPECT_EQ(insert_rule(*f.problem, f.set, *f.root, path, 1, NO, -1.0f, -1.0f), 0);
+  // Counting it again would make the counters and the balance disagree with the rule set;
+  // nothing on its path changes either.
+  EXPECT_EQ(insert_rule(*f.problem, f.set, *f.root, path, 2, NO, 0.25f, -1.0f), 0);
   EXPECT_EQ(f.problem->rulesTotal, 1);
   EXPECT_EQ(f.problem->rulesPerClass[YES], 1);
   EXPECT_EQ(f.problem->rulesPerClass[NO], 0);
   EXPECT_EQ(f.root->ruleCount, 1);
-  EXPECT_EQ(f.child(f.root, A, 0)->ruleClass, YES);
-  EXPECT_EQ(f.balances(), (std::array<int, 5>{1, 1, 0, 0, 0}));
+  SEtreeNode* a1 = f.child(f.root, A, 0);
+  EXPECT_EQ(a1->significance, 0.5f);
+  EXPECT_EQ(a1->ruleClass, YES);
+  EXPECT_EQ(f.child(a1, B, 0)->ruleClass, YES);
+  EXPECT_EQ(f.balances(), (std::array<int, 5>{1, 0, 0, 0, 0}));
   EXPECT_EQ(f.log(), "");
 }
 
