@@ -96,8 +96,9 @@ void build_count_tables(const Problem& problem, const DataSet& set, const SEtree
   const int shift = cell_shift(problem.numClasses);
   const int cells = MAX_VALUES << shift;
   std::uint64_t acc[MAX_ATTRIBUTES * TABLE_CELLS];
-  std::memset(acc, 0, sizeof(std::uint64_t) * static_cast<std::size_t>(count) *
-                          static_cast<std::size_t>(cells));
+  std::memset(
+      acc, 0,
+      sizeof(std::uint64_t) * static_cast<std::size_t>(count) * static_cast<std::size_t>(cells));
   int columns[MAX_ATTRIBUTES];
   for (int j = 0; j < count; ++j) columns[j] = set.column[attributes[j]];
   const int classColumn = set.column[problem.classAttr];
@@ -106,8 +107,7 @@ void build_count_tables(const Problem& problem, const DataSet& set, const SEtree
 
   for_each_reaching_row(set, node, path, length, [&](int row, const std::int8_t* rowCodes) {
     const int key = 2 * rowCodes[classColumn] + (balance[row] < 1 ? 1 : 0);
-    const std::uint64_t inc =
-        (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(weights[row]);
+    const std::uint64_t inc = (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(weights[row]);
     std::uint64_t* cell = acc + key;
     for (int j = 0; j < count; ++j) {
       const int v = static_cast<std::uint8_t>(rowCodes[columns[j]]) & (MAX_VALUES - 1);
@@ -119,7 +119,8 @@ void build_count_tables(const Problem& problem, const DataSet& set, const SEtree
   for (int j = 0; j < count; ++j) {
     CountTable& t = tables[j];
     std::memset(&t, 0, sizeof t);
-    const std::uint64_t* table = acc + static_cast<std::size_t>(j) * static_cast<std::size_t>(cells);
+    const std::uint64_t* table =
+        acc + static_cast<std::size_t>(j) * static_cast<std::size_t>(cells);
     for (int v = 0; v < MAX_VALUES; ++v) {
       for (int c = 0; c < problem.numClasses; ++c) {
         const std::uint64_t covered = table[(v << shift) + 2 * c];
@@ -327,7 +328,8 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
         child->classCounts[c] = table.counts[v][c];
         child->newCounts[c] = table.newCounts[v][c];
       }
-      child->ruleClass = static_cast<std::int16_t>(majority_class(problem, child->classCounts.data()));
+      child->ruleClass =
+          static_cast<std::int16_t>(majority_class(problem, child->classCounts.data()));
       child->expandInfo->candidateCount = static_cast<std::int16_t>(scores.count - i - 1);
       for (int j = i + 1; j < scores.count; ++j) {
         child->expandInfo->candidates[j - i - 1] = scores.attributes[scores.order[j]];
@@ -339,8 +341,8 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
       float significance = 0.0f;
       float utility = 0.0f;
       float priority = 0.0f;
-      if (acceptance_test(problem, child->classCounts.data(), child->newCounts.data(),
-                          significance, utility) < 0) {
+      if (acceptance_test(problem, child->classCounts.data(), child->newCounts.data(), significance,
+                          utility) < 0) {
         priority = node_priority(problem, *child, length + 1, childPath, childPositions, greatest,
                                  scores.normalized[k]);
       }

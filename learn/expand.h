@@ -12,12 +12,12 @@ namespace corvela {
 
 // The scores of the candidate attributes of one expansion.
 struct CandidateScores {
-  int count;                                         // scored (qualifying) candidates
+  int count;                                            // scored (qualifying) candidates
   std::array<std::int16_t, MAX_ATTRIBUTES> attributes;  // in candidate-list order
-  std::array<int, MAX_ATTRIBUTES> tableSlots;        // slot of each one's CountTable
-  std::array<float, MAX_ATTRIBUTES> raw;             // attribute_score x var-priority
-  std::array<int, MAX_ATTRIBUTES> order;             // indices into the above, best first
-  std::array<float, MAX_ATTRIBUTES> normalized;      // 0.001..1, parallel to `attributes`
+  std::array<int, MAX_ATTRIBUTES> tableSlots;           // slot of each one's CountTable
+  std::array<float, MAX_ATTRIBUTES> raw;                // attribute_score x var-priority
+  std::array<int, MAX_ATTRIBUTES> order;                // indices into the above, best first
+  std::array<float, MAX_ATTRIBUTES> normalized;         // 0.001..1, parallel to `attributes`
 };
 
 // Builds the CountTable of each listed attribute over the rows that reach the node, in one

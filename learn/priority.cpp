@@ -92,8 +92,8 @@ float node_priority(const Problem& problem, const SEtreeNode& node, int length,
   }
   if (policy_on(problem, POLICY_BEST_PREFERENCE)) d = d * (2.0 - static_cast<double>(score));
   if (policy_on(problem, POLICY_INFO_GAIN) && parent != nullptr) {
-    const double hParent =
-        entropy(parent->classCounts.data(), problem.numClasses, sum_counts(problem, parent->classCounts));
+    const double hParent = entropy(parent->classCounts.data(), problem.numClasses,
+                                   sum_counts(problem, parent->classCounts));
     const double hNode = entropy(node.classCounts.data(), problem.numClasses, total);
     double r = 0.0;
     if (hParent != 0.0) r = (hParent - hNode) / (hParent + hNode);

@@ -84,7 +84,8 @@ QueueEntry* queue_delete_root(QueueEntry* root) {
     }
     if (root->left != nullptr && root->right != nullptr) {
       // The smaller child moves up; on equal priorities the right one.
-      QueueEntry*& child = (root->left->priority < root->right->priority) ? root->left : root->right;
+      QueueEntry*& child =
+          (root->left->priority < root->right->priority) ? root->left : root->right;
       root->node = child->node;
       root->priority = child->priority;
       child = queue_delete_root(child);

@@ -180,8 +180,8 @@ TEST(Expand, StopTestGivesTheFirstReason) {
   const float unset = UNSET_VALUE;
   const Case cases[] = {
       {2, 1, 3, 1, 3, 1, unset, unset, 0},
-      {3, 9, 0, 0, 0, 0, 99, 99, 1},  // max-conds 2
-      {2, 3, 0, 0, 0, 0, 99, 99, 2},  // max-beam 2
+      {3, 9, 0, 0, 0, 0, 99, 99, 1},        // max-conds 2
+      {2, 3, 0, 0, 0, 0, 99, 99, 2},        // max-beam 2
       {2, 2, 3, 0, 0, 1, unset, unset, 3},  // class 0 lacks new rows, class 1 rows
       {2, 2, 1, 1, 1, 1, 3, unset, 4},      // coverage 2
       {2, 2, 1, 1, 1, 1, 2, unset, 0},
@@ -262,7 +262,7 @@ TEST(Expand, RowArraysRespectTheirLimits) {
   };
   const Case cases[] = {
       {.maxTsetPtrs = 999999999, .reduction = 3, .total = 0},  // 4 x 3 > 8 rows
-      {.maxTsetPtrs = 10, .reduction = 2, .total = 8},   // X0 fits both values, then none
+      {.maxTsetPtrs = 10, .reduction = 2, .total = 8},         // X0 fits both values, then none
       // The values of one attribute are checked against the total before any of them: X1
       // gets both arrays (8 + 4 <= 12 for each), X2 none.
       {.maxTsetPtrs = 12, .reduction = 2, .total = 16},

@@ -178,11 +178,11 @@ TEST(SearchQueue, RandomLeafPrefersTheSmallerPriority) {
     bool goesLeft;
   };
   const Case cases[] = {
-      {.left = 3, .right = 1, .goesLeft = false},   // t = 25
-      {.left = 1, .right = 3, .goesLeft = true},    // t = 75
-      {.left = 59, .right = 41, .goesLeft = true},  // t = 41: the draw equals t
+      {.left = 3, .right = 1, .goesLeft = false},    // t = 25
+      {.left = 1, .right = 3, .goesLeft = true},     // t = 75
+      {.left = 59, .right = 41, .goesLeft = true},   // t = 41: the draw equals t
       {.left = 60, .right = 40, .goesLeft = false},  // t = 40
-      {.left = 0, .right = 0, .goesLeft = true},    // t = 50
+      {.left = 0, .right = 0, .goesLeft = true},     // t = 50
   };
   for (const Case& c : cases) {
     Nodes nodes;
