@@ -103,7 +103,7 @@ float score_split(const Problem& problem, int evaluation, int countKind, float v
                   const IntervalNode& interval, const int* left);
 
 // Cuts `interval` after sorted position `cut`: the interval keeps first..cut with the counts
-// `left`, and a new interval with the rest is linked after it.
+// `left` (MAX_CLASSES entries), and a new interval with the rest is linked after it.
 void split_interval(const Problem& problem, IntervalNode& interval, int cut, const int* left);
 
 // Splits the best interval at the best cut until there are `target` intervals or no cut

@@ -251,7 +251,7 @@ TEST(Intervals, SplitThenSeparatorsHalfwayBetweenNeighbours) {
   problem->numClasses = 2;
   SortedColumn column = column_of({1, 2, 4, 8}, {0, 0, 1, 1});
   IntervalNode* list = whole_interval(*problem, column);
-  const int left[] = {2, 0};
+  const int left[MAX_CLASSES] = {2, 0};
   split_interval(*problem, *list, 1, left);
   EXPECT_EQ(describe(list, 2), "0-1:2,0;2-3:0,2;");
   set_separators(*problem, column, 0, list);
@@ -268,7 +268,7 @@ TEST(Intervals, PrintIntervalsWritesRangesAndCounts) {
   problem->numClasses = 2;
   SortedColumn column = column_of({1, 2, 4.5f}, {0, 1, 1});
   IntervalNode* list = whole_interval(*problem, column);
-  const int left[] = {1, 0};
+  const int left[MAX_CLASSES] = {1, 0};
   split_interval(*problem, *list, 0, left);
   print_intervals(*problem, column, list);
   EXPECT_EQ(read_stream(problem->logStream),
