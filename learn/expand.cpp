@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -92,7 +93,7 @@ void log_child_path(const Problem& problem, const Condition* path, int length, C
 
 void build_count_tables(const Problem& problem, const DataSet& set, const SEtreeNode& node,
                         const Condition* path, int length, const std::int16_t* attributes,
-                        int count, CountTable* tables) {
+                        int count, CountTable* tables, int* reachingRows) {
   const int shift = cell_shift(problem.numClasses);
   const int cells = MAX_VALUES << shift;
   std::uint64_t acc[MAX_ATTRIBUTES * TABLE_CELLS];
@@ -105,7 +106,9 @@ void build_count_tables(const Problem& problem, const DataSet& set, const SEtree
   const int* weights = set.counts.data();
   const std::int16_t* balance = set.balance.data();
 
+  int reached = 0;
   for_each_reaching_row(set, node, path, length, [&](int row, const std::int8_t* rowCodes) {
+    if (reachingRows != nullptr) reachingRows[reached++] = row;
     const int key = 2 * rowCodes[classColumn] + (balance[row] < 1 ? 1 : 0);
     const std::uint64_t inc = (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(weights[row]);
     std::uint64_t* cell = acc + key;
@@ -216,13 +219,29 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
   CountTable tables[MAX_ATTRIBUTES];
   CandidateScores scores;
   scores.count = 0;
+  const TSetPtrs* nodeRows = (info != nullptr) ? info->tsetPtrs : nullptr;
+  const long long rowsAvailable = (nodeRows != nullptr) ? nodeRows->rows : set.numInstances;
+  // The counting pass also lists the rows that reach the node when some value could keep
+  // enough of them for a row array of its own, so that the arrays need no second pass.
+  const long long fewestRows = (problem.minTsetPtrs > 1) ? problem.minTsetPtrs : 1;
+  const bool mayMakeArrays =
+      count > 0 && rowsAvailable > 0 &&
+      problem.tsetPtrsTotal + fewestRows <= static_cast<long long>(problem.maxTsetPtrs) &&
+      fewestRows * problem.minTsetPtrsReduction <= rowsAvailable;
+  std::unique_ptr<int[]> reachingRows;
+  if (mayMakeArrays) {
+    try {
+      reachingRows = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(rowsAvailable));
+    } catch (const std::bad_alloc&) {
+      out_of_memory_tset(problem);
+    }
+  }
   if (count > 0) {
-    build_count_tables(problem, set, node, path, length, info->candidates.data(), count, tables);
+    build_count_tables(problem, set, node, path, length, info->candidates.data(), count, tables,
+                       reachingRows.get());
     score_candidates(problem, tables, info->candidates.data(), count, scores);
   }
 
-  const TSetPtrs* nodeRows = (info != nullptr) ? info->tsetPtrs : nullptr;
-  const long long rowsAvailable = (nodeRows != nullptr) ? nodeRows->rows : set.numInstances;
   Condition childPath[MAX_DEPTH + 1];
   std::int16_t childPositions[MAX_DEPTH + 1];
   int nodeGreatest = 0;
@@ -231,7 +250,6 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
     childPositions[i] = positions[i];
     if (positions[i] > nodeGreatest) nodeGreatest = positions[i];
   }
-  std::vector<int> reachingRows;  // gathered once, when the first out-TSet is made
 
   for (int i = 0; i < scores.count; ++i) {
     const int k = scores.order[i];
@@ -243,7 +261,7 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
     std::vector<int> out[MAX_VALUES];
     bool made[MAX_VALUES] = {};
     bool anyMade = false;
-    for (int v = 0; v < MAX_VALUES && i <= 2; ++v) {
+    for (int v = 0; v < MAX_VALUES && i <= 2 && mayMakeArrays; ++v) {
       const long long r = table.rows[v];
       if (r > 0 && r >= problem.minTsetPtrs &&
           problem.tsetPtrsTotal + r <= static_cast<long long>(problem.maxTsetPtrs) &&
@@ -254,19 +272,14 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
     }
     if (anyMade) {
       try {
-        if (reachingRows.empty() && table.rowCount > 0) {
-          reachingRows.resize(static_cast<std::size_t>(table.rowCount));
-          std::size_t next = 0;
-          for_each_reaching_row(set, node, path, length,
-                                [&](int row, const std::int8_t*) { reachingRows[next++] = row; });
-        }
         std::size_t filled[MAX_VALUES] = {};
         for (int v = 0; v < MAX_VALUES; ++v) {
           if (made[v]) out[v].resize(static_cast<std::size_t>(table.rows[v]));
         }
         const int column = set.column[a];
         const std::size_t width = static_cast<std::size_t>(set.codeWidth);
-        for (const int row : reachingRows) {
+        for (int n = 0; n < table.rowCount; ++n) {
+          const int row = reachingRows[n];
           const int v = static_cast<std::uint8_t>(set.codes[static_cast<std::size_t>(row) * width +
                                                             static_cast<std::size_t>(column)]) &
                         (MAX_VALUES - 1);

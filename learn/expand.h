@@ -23,10 +23,12 @@ struct CandidateScores {
 // Builds the CountTable of each listed attribute over the rows that reach the node, in one
 // pass over those rows: the rows of the node's TSetPtrs tested against the path from its
 // depth, or every row of the set tested against the whole path. tables[j] belongs to
-// attributes[j]; the tables are overwritten whole.
+// attributes[j]; the tables are overwritten whole. With `reachingRows`, which must hold the
+// node's TSetPtrs rows (or every row), the rows that reach the node are also listed there in
+// scan order; their number is the tables' rowCount.
 void build_count_tables(const Problem& problem, const DataSet& set, const SEtreeNode& node,
                         const Condition* path, int length, const std::int16_t* attributes,
-                        int count, CountTable* tables);
+                        int count, CountTable* tables, int* reachingRows = nullptr);
 
 // Scores the attributes whose tables have at least two values with rows, orders them best
 // first by the exchange sort (not stable: equal scores may change places), and normalizes

@@ -316,6 +316,21 @@ TEST(Expand, ChildrenShareOrSplitTheParentRows) {
   EXPECT_EQ(f.child(*other, 2, 0)->classCounts[1], 1);  // row 2
 }
 
+TEST(Expand, AnAttributeWithOneValueAmongTheRowsIsNotScored) {
+  Fixture f;
+  for (int r = 0; r < 8; ++r) f.set.codes[static_cast<std::size_t>(r) * 5 + 1] = 1;  // X1 = 1
+  f.make_tree();
+  SEtreeNode* root = f.take();
+  expand_node(*f.problem, f.set, *root, nullptr, 0, nullptr, f.queue);
+  EXPECT_EQ(f.children(*root), 6);
+  EXPECT_EQ(f.child(*root, 1, 1), nullptr);
+  const SEtreeNode* x2 = f.child(*root, 2, 0);
+  EXPECT_EQ(x2->position, 1);  // X1 takes no position
+  EXPECT_EQ(x2->expandInfo->candidateCount, 1);
+  EXPECT_EQ(x2->expandInfo->candidates[0], 3);
+  EXPECT_EQ(f.child(*root, 0, 0)->expandInfo->candidateCount, 2);  // X2 and X3
+}
+
 TEST(Expand, LimitsRemoveChildrenAndAChildlessNodeGoes) {
   struct Case {
     int maxConds;
