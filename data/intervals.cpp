@@ -73,6 +73,16 @@ float order_key(float score) {
   fatal_exit(problem);
 }
 
+// The nodes of a list by position.
+std::vector<IntervalNode*> list_nodes(IntervalNode* list) {
+  std::size_t n = 0;
+  for (IntervalNode* node = list; node != nullptr; node = node->next) ++n;
+  std::vector<IntervalNode*> nodes(n);
+  n = 0;
+  for (IntervalNode* node = list; node != nullptr; node = node->next) nodes[n++] = node;
+  return nodes;
+}
+
 }  // namespace
 
 int whole_argument(const Problem& problem, int a, int pos) {
@@ -430,8 +440,7 @@ int merge_loop(const Problem& problem, const SortedColumn& column, int classKind
   // is kept under its left interval and only the pairs next to a merge are scored again; an
   // ordered set of (score, position) hands out the smallest score, the lowest pair on ties,
   // exactly as a scan of every pair with a strictly-greater test on the negated score would.
-  std::vector<IntervalNode*> nodes;
-  for (IntervalNode* node = intervals; node != nullptr; node = node->next) nodes.push_back(node);
+  std::vector<IntervalNode*> nodes = list_nodes(intervals);
   const int k = static_cast<int>(nodes.size());
   if (k <= target) return k;
   std::vector<int> prev(static_cast<std::size_t>(k));
@@ -598,8 +607,7 @@ double chi_critical(double alpha, int k, const Problem& problem) {
 int chi_merge_loop(const Problem& problem, int lowest, int highest, double threshold, int count,
                    IntervalNode* intervals) {
   if (count <= 1) return count;
-  std::vector<IntervalNode*> nodes;
-  for (IntervalNode* node = intervals; node != nullptr; node = node->next) nodes.push_back(node);
+  std::vector<IntervalNode*> nodes = list_nodes(intervals);
   const int k = static_cast<int>(nodes.size());
   std::vector<int> prev(static_cast<std::size_t>(k));
   std::vector<int> next(static_cast<std::size_t>(k));
