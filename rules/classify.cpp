@@ -130,10 +130,11 @@ int resolve_votes(const Problem& problem, const ScoreVector& scores) {
   return choice;
 }
 
-int classify_at(const Problem& problem, const InstanceVector& instance, const SEtreeNode& root,
-                double q, ScoreVector& scores) {
-  scores.fill(0.0f);
-  const int fired = collect_votes(problem, instance, root, q, 0, 0, scores);
+namespace {
+
+// Ends one attempt once its votes are in: resolves them when some rule fired and writes
+// the CLASSIFICATION trace of the attempt.
+int finish_attempt(const Problem& problem, int fired, const ScoreVector& scores) {
   const bool trace = log_item_on(problem, LOG_CLASSIFICATION);
   std::FILE* log = problem.logStream;
   if (trace) {
@@ -159,6 +160,77 @@ int classify_at(const Problem& problem, const InstanceVector& instance, const SE
   return -1;
 }
 
+// A rule that the instance reaches within the mismatch budget, with the share of its
+// conditions that the instance misses. Which rules are reached does not depend on the
+// tolerance, so the attempts after the first share one walk of the tree.
+struct Candidate {
+  const SEtreeNode* rule;
+  double percent;
+  int conditions;
+};
+
+constexpr int MAX_CANDIDATES = 512;
+
+struct CandidateList {
+  std::array<Candidate, MAX_CANDIDATES> items;
+  int count;
+  bool overflow;
+};
+
+// Lists, in the order collect_votes visits them, the rules that can fire at a tolerance of
+// at most `limit`.
+void gather_candidates(const Problem& problem, const InstanceVector& instance,
+                       const SEtreeNode& node, double limit, int mismatches, int depth,
+                       CandidateList& list) {
+  for (const SEtreeNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
+    if (list.overflow) return;
+    const bool satisfied =
+        instance[static_cast<std::size_t>(child->attribute)] == static_cast<float>(child->value);
+    if (satisfied) {
+      if (child->state != STATE_RULE) {
+        gather_candidates(problem, instance, *child, limit, mismatches, depth + 1, list);
+      } else if (list.count == MAX_CANDIDATES) {
+        list.overflow = true;
+      } else {
+        const int conditions = depth + 1;
+        list.items[static_cast<std::size_t>(list.count++)] = {
+            child, static_cast<double>(mismatches) * 100.0 / conditions, conditions};
+      }
+    } else if (mismatches < problem.maxNumMismatches &&
+               static_cast<double>(mismatches + 1) * 100.0 / MAX_DEPTH <= limit) {
+      gather_candidates(problem, instance, *child, limit, mismatches + 1, depth + 1, list);
+    }
+  }
+}
+
+// One attempt at tolerance q over the listed rules: the same votes, added in the same order,
+// as classify_at.
+int classify_listed(const Problem& problem, const CandidateList& list, double q,
+                    ScoreVector& scores) {
+  scores.fill(0.0f);
+  int fired = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const Candidate& candidate = list.items[static_cast<std::size_t>(i)];
+    if (candidate.percent > q) continue;
+    const float weight = rule_weight(problem, candidate.conditions);
+    for (int c = 0; c < problem.numClasses; ++c) {
+      scores[static_cast<std::size_t>(c)] +=
+          weight * static_cast<float>(candidate.rule->classCounts[static_cast<std::size_t>(c)]);
+    }
+    ++fired;
+  }
+  return finish_attempt(problem, fired, scores);
+}
+
+}  // namespace
+
+int classify_at(const Problem& problem, const InstanceVector& instance, const SEtreeNode& root,
+                double q, ScoreVector& scores) {
+  scores.fill(0.0f);
+  const int fired = collect_votes(problem, instance, root, q, 0, 0, scores);
+  return finish_attempt(problem, fired, scores);
+}
+
 int classify_instance(const Problem& problem, const InstanceVector& instance,
                       const SEtreeNode& root, int maxResolvents, ScoreVector& scores,
                       float& percentage) {
@@ -170,8 +242,24 @@ int classify_instance(const Problem& problem, const InstanceVector& instance,
   float best = 100.0f;
   int result = -1;
   ScoreVector scratch{};
+  // The first attempt (exact matching) walks only the satisfied paths; the rules for the
+  // later ones are gathered once.
+  CandidateList list;
+  list.count = 0;
+  list.overflow = false;
+  bool gathered = false;
   do {
-    const int c = classify_at(problem, instance, root, static_cast<double>(q), scratch);
+    int c = -1;
+    if (q == 0.0f) {
+      c = classify_at(problem, instance, root, 0.0, scratch);
+    } else {
+      if (!gathered) {
+        gather_candidates(problem, instance, root, static_cast<double>(hi), 0, 0, list);
+        gathered = true;
+      }
+      c = list.overflow ? classify_at(problem, instance, root, static_cast<double>(q), scratch)
+                        : classify_listed(problem, list, static_cast<double>(q), scratch);
+    }
     if (c == -1) {
       lo = q;
     } else {

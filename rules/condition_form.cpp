@@ -11,7 +11,8 @@ void print_condition(const Problem& problem, int attribute, int value) {
   const Attribute& attr = problem.attributes[attribute];
   std::FILE* log = problem.logStream;
   if (!attr.isNumeric) {
-    const char* valueName = (value >= 0 && value < MAX_VALUES) ? attr.valueNames[value].data() : "?";
+    const char* valueName =
+        (value >= 0 && value < MAX_VALUES) ? attr.valueNames[value].data() : "?";
     std::fprintf(log, "(%s=%s)", attr.name.data(), valueName);
   } else if (value <= 0) {
     std::fprintf(log, "(%s<=%g)", attr.name.data(), static_cast<double>(attr.separators[0]));

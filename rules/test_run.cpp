@@ -5,6 +5,7 @@
 
 #include "rules/test_run.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +33,41 @@ int next_data_line(const Problem& problem, std::FILE* stream, Name* words, int& 
     ++lineNumber;
     if (count > 0) return count;
   }
+}
+
+// Appends " %g" of a value to a line buffer. Whole numbers of at most six digits, which
+// most votes are, print under "%g" exactly as their integer digits, so they skip the
+// general conversion.
+char* append_g(char* p, float value) {
+  const double v = static_cast<double>(value);
+  *p++ = ' ';
+  if (v > -1e6 && v < 1e6 && v == std::floor(v) && !(v == 0.0 && std::signbit(v))) {
+    long n = static_cast<long>(v);
+    if (n < 0) {
+      *p++ = '-';
+      n = -n;
+    }
+    char digits[8];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+    while (count > 0) *p++ = digits[--count];
+    return p;
+  }
+  return p + std::snprintf(p, 32, "%g", v);
+}
+
+char* append_text(char* p, const char* text) {
+  const std::size_t length = std::strlen(text);
+  std::memcpy(p, text, length);
+  return p + length;
+}
+
+// True when a data word equals a value name; most names differ in the first character.
+inline bool same_word(const Name& name, const char* word) {
+  return name[0] == word[0] && std::strcmp(name.data(), word) == 0;
 }
 
 }  // namespace
@@ -67,7 +103,7 @@ void encode_test_line(const Problem& problem, const Name* words, int count,
     } else {
       int code = -1;
       for (int v = 0; v < MAX_VALUES; ++v) {
-        if (std::strcmp(attr.valueNames[static_cast<std::size_t>(v)].data(), word) == 0) {
+        if (same_word(attr.valueNames[static_cast<std::size_t>(v)], word)) {
           code = v;
           break;
         }
@@ -148,17 +184,22 @@ float test_rules(Problem& problem, const SEtreeNode& root) {
     float percentage = 0.0f;
     const int c =
         classify_instance(problem, instance, root, problem.maxResolvents, scores, percentage);
+    // The result line is put together in one buffer: two names of at most 63 characters
+    // and at most 11 numbers of at most 13 characters each.
+    char line[512];
+    char* p = append_text(line, actualName);
+    *p++ = ':';
     if (c == -1) {
-      std::fprintf(out, "%s:unclassified\n", actualName);
+      p = append_text(p, "unclassified");
       if (known) ++table[static_cast<std::size_t>(numClasses)][static_cast<std::size_t>(actual)];
     } else {
-      std::fprintf(out, "%s:%s", actualName, class_name(problem, c));
-      for (int k = 0; k < numClasses; ++k) {
-        std::fprintf(out, " %g", static_cast<double>(scores[static_cast<std::size_t>(k)]));
-      }
-      std::fprintf(out, " %g\n", static_cast<double>(percentage));
+      p = append_text(p, class_name(problem, c));
+      for (int k = 0; k < numClasses; ++k) p = append_g(p, scores[static_cast<std::size_t>(k)]);
+      p = append_g(p, percentage);
       if (known) ++table[static_cast<std::size_t>(c)][static_cast<std::size_t>(actual)];
     }
+    *p++ = '\n';
+    std::fwrite(line, 1, static_cast<std::size_t>(p - line), out);
     std::fflush(out);
   }
   std::fclose(stream);

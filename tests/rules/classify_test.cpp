@@ -235,5 +235,33 @@ TEST(ClassifyInstance, RefusedDecisionTriesALargerTolerance) {
   EXPECT_EQ(scores[1], 6.0f);
 }
 
+TEST(ClassifyInstance, HundredsOfPartlyMatchingRulesAllVote) {
+  // 30 attributes of values x and y, the instance all x; below each (a=y) hang the rules
+  // (b=x) for every other b: 30 x 29 = 870 rules, each missing 1 of its 2 conditions.
+  auto problem = make_rules_problem();
+  problem->numAttributes = 30;
+  for (int a = 0; a < 30; ++a) {
+    Attribute& attr = problem->attributes[static_cast<std::size_t>(a)];
+    attr.type = 'N';
+    attr.numValues = 2;
+  }
+  problem->classAttr = 30;
+  copy_name(problem->attributes[30].valueNames[0], "c0");
+  TreeOwner tree{add_node(nullptr, -1, -1, STATE_E, {870, 0})};
+  for (int a = 0; a < 30; ++a) {
+    SEtreeNode* top = add_node(tree.root, a, 1, STATE_E, {29, 0});
+    for (int b = 0; b < 30; ++b) {
+      if (b != a) add_node(top, b, 0, STATE_RULE, {1, 0}, 0);
+    }
+  }
+  InstanceVector instance{};
+  ScoreVector scores{};
+  float percentage = -7.0f;
+  EXPECT_EQ(classify_instance(*problem, instance, *tree.root, -1, scores, percentage), 0);
+  EXPECT_EQ(percentage, 50.0f);
+  EXPECT_EQ(scores[0], 870.0f);
+  EXPECT_EQ(scores[1], 0.0f);
+}
+
 }  // namespace
 }  // namespace corvela::testing

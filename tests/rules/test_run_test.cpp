@@ -106,6 +106,26 @@ TEST(TestRules, ResultLinesTableAndScores) {
   EXPECT_EQ(problem->testedCount, 5);
 }
 
+TEST(TestRules, ScoresPrintInGeneralFloatForm) {
+  auto problem = make_rules_problem();
+  problem->logLevel = 1;
+  problem->resolutionWeight = WEIGHT_QUAD;
+  // Two conditions under quad weight: 4 x {249999, 250000, 7} and 4 x {1, 0, 0}, which "%g"
+  // prints as 999996 (six digits), 1e+06 and 28.
+  problem->numClasses = 3;
+  copy_name(problem->attributes[3].valueNames[2], "c2");
+  TreeOwner tree{add_node(nullptr, -1, -1, STATE_E, {0, 0, 0})};
+  SEtreeNode* top = add_node(tree.root, 0, 0, STATE_E, {0, 0, 0});
+  add_node(top, 1, 0, STATE_RULE, {249999, 250000, 7}, 1);
+  SEtreeNode* other = add_node(tree.root, 0, 1, STATE_E, {0, 0, 0});
+  add_node(other, 1, 1, STATE_RULE, {1, 0, 0}, 0);
+  const std::string path = make_temp_dir() + "/test.dat";
+  write_file(path, "x x x c2\ny y x c0\n");
+  copy_name(problem->psetFile, path.c_str());
+  (void)test_rules(*problem, *tree.root);
+  EXPECT_EQ(read_stream(problem->logStream), "c2:c1 999996 1e+06 28 0\nc0:c0 4 0 0 0\n");
+}
+
 TEST(TestRules, NothingClassifiedGivesMinusOne) {
   auto problem = make_rules_problem();
   problem->logLevel = 1;  // no table
