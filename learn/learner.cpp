@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "data/dataset.h"
 #include "data/loader.h"
@@ -87,8 +89,9 @@ bool test_rule_set(Problem& problem, const SEtreeNode& root) {
   return false;
 }
 
-// Ends a run that reached a step this build cannot take yet; says which, and fails.
-int unavailable(const Problem& problem, LearnRun& run, const char* what) {
+// Ends the run as failed: says why through log_failure, gives back the training set, tree
+// and queue, and returns -1. Also ends runs that reach a step this build cannot take yet.
+int fail_run(const Problem& problem, LearnRun& run, const char* what) {
   log_failure(problem, what);
   release_run(run);
   return -1;
@@ -169,11 +172,11 @@ int learn_rules(Problem& problem) {
     SEtreeNode* loadedTree = load_setree_file(problem, problem.initialSetreeFile.data());
     if (loadedTree == nullptr) {
       std::fprintf(log, "\n");
-      return unavailable(problem, run, "Cannot start the search from the initial SEtree file");
+      return fail_run(problem, run, "Cannot start the search from the initial SEtree file");
     }
     run.root = loadedTree;
-    return unavailable(problem, run,
-                       "Resuming a search from a saved SEtree is not available in this build");
+    return fail_run(problem, run,
+                    "Resuming a search from a saved SEtree is not available in this build");
   }
 
   run.root = make_root(problem, set);
@@ -228,8 +231,8 @@ int learn_rules(Problem& problem) {
     }
 
     if (node->state == STATE_R) {
-      return unavailable(problem, run,
-                         "Re-expanding a reduced search node is not available in this build");
+      return fail_run(problem, run,
+                      "Re-expanding a reduced search node is not available in this build");
     }
     float significanceOut = -1.0f;
     float utilityOut = -1.0f;
@@ -250,12 +253,12 @@ int learn_rules(Problem& problem) {
         problem.nodesExpanded % problem.queueSaveFactor == 0) {
       std::fprintf(log, "Saving SEtree (%d)\n", problem.nodesExpanded);
       write_setree_file(problem, "setree.save", root);
-      return unavailable(problem, run,
-                         "Reconditioning the search queue is not available in this build");
+      return fail_run(problem, run,
+                      "Reconditioning the search queue is not available in this build");
     }
     if (problem.queueSize > problem.maxMemQueueSize) {
       std::fprintf(log, "Corvela: Must reduce Queue (%d)\n", problem.queueSize);
-      return unavailable(problem, run, "Reducing the search queue is not available in this build");
+      return fail_run(problem, run, "Reducing the search queue is not available in this build");
     }
     std::fflush(log);
   }
