@@ -1,0 +1,2 @@
+red 12 square no
+red 3 round yes
