@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "run/log.h"
 
@@ -58,6 +59,16 @@ bool read_plain_decimal(const char* word, float& value) {
   return true;
 }
 
+// The code of the first of the attribute's 16 value names equal to the field, or -1: what
+// find_value gives, with the first byte compared before the rest.
+int value_code(const Attribute& attr, const char* field) {
+  for (int v = 0; v < MAX_VALUES; ++v) {
+    const char* name = attr.valueNames[static_cast<std::size_t>(v)].data();
+    if (name[0] == field[0] && std::strcmp(name, field) == 0) return v;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int parse_number(const char* field, float& value) {
@@ -82,17 +93,30 @@ int interval_code(const Attribute& attribute, float x) {
 }
 
 int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row, bool final) {
+  const std::size_t r = static_cast<std::size_t>(row);
+  std::int8_t* codeRow =
+      set.codeWidth > 0 ? set.codes.data() + r * static_cast<std::size_t>(set.codeWidth) : nullptr;
+  float* realRow =
+      set.realWidth > 0 ? set.reals.data() + r * static_cast<std::size_t>(set.realWidth) : nullptr;
+  // Stores a value where set_value would: a float column, or a code column.
+  const auto store = [&](int a, float value) {
+    if (set.isReal[a]) {
+      realRow[set.column[a]] = value;
+    } else {
+      codeRow[set.column[a]] = static_cast<std::int8_t>(static_cast<int>(value));
+    }
+  };
   for (int a = 0; a < set.numAttributes; ++a) {
     const Attribute& attr = problem.attributes[a];
     const char* field = fields[a].data();
     if (attr.type == 'N') {
-      const int code = find_value(problem, field, a);
+      const int code = value_code(attr, field);
       if (code < 0) {
         std::fprintf(problem.logStream, "Unrecognized value %s for %s (%d) line=%d\n", field,
                      attr.name.data(), a + 1, row);
         fatal_exit(problem);
       }
-      set_value(set, row, a, static_cast<float>(code));
+      store(a, static_cast<float>(code));
     } else if (attr.type == 'R') {
       float x;
       if (parse_number(field, x) < 0) {
@@ -102,12 +126,12 @@ int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row
         return -1;
       }
       if (final && (attr.discType == 'M' || attr.discType == 'S')) {
-        set_value(set, row, a, static_cast<float>(interval_code(attr, x)));
+        store(a, static_cast<float>(interval_code(attr, x)));
       } else {
-        set_value(set, row, a, x);
+        store(a, x);
       }
     } else {
-      set_value(set, row, a, 0.0f);
+      store(a, 0.0f);
     }
   }
   return 0;

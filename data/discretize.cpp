@@ -6,13 +6,17 @@
 
 #include "data/discretize.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "data/discretize_search.h"
+#include "data/stable_radix.h"
 #include "run/log.h"
 
 namespace corvela {
@@ -28,8 +32,7 @@ bool is_null(const Name& word) { return std::strcmp(word.data(), "null") == 0; }
 [[noreturn]] void stop_on_argument(const Problem& problem, int a, int pos, const char* needs) {
   const Attribute& attr = problem.attributes[a];
   std::fprintf(problem.logStream, "Corvela: Scheme %s of %s needs %s as argument %d, not %s\n",
-               attr.scheme.data(), attr.name.data(), needs, pos + 1,
-               attr.schemeArgs[pos].data());
+               attr.scheme.data(), attr.name.data(), needs, pos + 1, attr.schemeArgs[pos].data());
   fatal_exit(problem);
 }
 
@@ -48,8 +51,8 @@ enum class FloatFormat { F, G };
 float float_argument(const Problem& problem, int a, int pos, FloatFormat format) {
   const char* word = problem.attributes[a].schemeArgs[pos].data();
   float value;
-  const int read = format == FloatFormat::F ? std::sscanf(word, "%f", &value)
-                                            : std::sscanf(word, "%g", &value);
+  const int read =
+      format == FloatFormat::F ? std::sscanf(word, "%f", &value) : std::sscanf(word, "%g", &value);
   if (read != 1) {
     stop_on_argument(problem, a, pos, "a number");
   }
@@ -94,11 +97,65 @@ std::vector<int> sorted_rows(const Problem& problem, const DataSet& set, int a) 
   return index;
 }
 
+// A row with an unsigned key that orders as its float value does, -0 and 0 alike.
+struct ValueKey {
+  std::uint32_t key;
+  int row;
+};
+
+std::uint32_t value_key(float value) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value == 0.0f ? 0.0f : value);
+  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
 // The value of attribute a in the row at sorted position pos. An empty training set has no
 // row to take a separator from; its statistics are all 0, and so are its separators.
 float sorted_value(const DataSet& set, const std::vector<int>& index, int pos, int a) {
   if (index.empty()) return 0.0f;
   return get_value(set, index[static_cast<std::size_t>(pos)], a);
+}
+
+struct BareKey {
+  std::uint32_t key;
+};
+
+float key_value(std::uint32_t key) {
+  return std::bit_cast<float>((key & 0x80000000u) ? (key & 0x7FFFFFFFu) : ~key);
+}
+
+// The values of attribute a in the order of the rows that sort_by_attribute sorts. Schemes
+// that read only values at sorted positions use this: with neither NaN nor -0 among the
+// values, the value at each position is the same whatever order equal values take, so the
+// values alone are radix sorted. Otherwise the rows are sorted as documented.
+std::vector<float> sorted_values(const Problem& problem, const DataSet& set, int a) {
+  const std::size_t n = static_cast<std::size_t>(set.numInstances);
+  std::vector<float> values;
+  try {
+    values.resize(n);
+    std::vector<BareKey> keys(n);
+    bool plain = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float v = get_value(set, static_cast<int>(i), a);
+      plain = plain && !std::isnan(v) && !(v == 0.0f && std::signbit(v));
+      keys[i].key = plain ? value_key(v) : 0;
+    }
+    if (plain) {
+      std::vector<BareKey> scratch;
+      stable_radix_sort(keys, scratch);
+      for (std::size_t i = 0; i < n; ++i) values[i] = key_value(keys[i].key);
+      return values;
+    }
+  } catch (const std::bad_alloc&) {
+    log_failure(problem, "Not enough memory (static discretization)");
+    fatal_exit(problem);
+  }
+  const std::vector<int> index = sorted_rows(problem, set, a);
+  for (std::size_t i = 0; i < n; ++i) values[i] = get_value(set, index[i], a);
+  return values;
+}
+
+float value_at(const std::vector<float>& values, int pos) {
+  return values.empty() ? 0.0f : values[static_cast<std::size_t>(pos)];
 }
 
 int class_code(const Problem& problem, const DataSet& set, int row) {
@@ -128,10 +185,9 @@ int scheme_sigma(Problem& problem, const DataSet& set, int a, int limit) {
   print_statistics(problem, a);
   for (int j = 0; j < 2 * k; ++j) {
     // Computed in double, as the 0.5 makes it, and stored as a float.
-    attr.separators[static_cast<std::size_t>(j)] =
-        static_cast<float>(((j - k) + 0.5) * static_cast<double>(attr.stdDev) *
-                               static_cast<double>(w) +
-                           static_cast<double>(attr.mean));
+    attr.separators[static_cast<std::size_t>(j)] = static_cast<float>(
+        ((j - k) + 0.5) * static_cast<double>(attr.stdDev) * static_cast<double>(w) +
+        static_cast<double>(attr.mean));
   }
   print_distribution(problem, set, a);
   return 0;
@@ -160,12 +216,12 @@ int scheme_uniform_count(Problem& problem, const DataSet& set, int a, int limit)
   if (n > kAttributeLimit || n < 2) stop_on_value_count(problem);
   check_class_count(problem, n, limit);
   attr.numValues = n;
-  const std::vector<int> index = sorted_rows(problem, set, a);
+  const std::vector<float> values = sorted_values(problem, set, a);
   const int step = set.numInstances / n;
   std::fprintf(problem.logStream, "Static, Uniform-Count\n");
   print_statistics(problem, a);
   for (int j = 0; j < n - 1; ++j) {
-    attr.separators[static_cast<std::size_t>(j)] = sorted_value(set, index, (j + 1) * step, a);
+    attr.separators[static_cast<std::size_t>(j)] = value_at(values, (j + 1) * step);
   }
   print_distribution(problem, set, a);
   return 0;
@@ -175,7 +231,7 @@ int scheme_percentage(Problem& problem, const DataSet& set, int a) {
   Attribute& attr = problem.attributes[a];
   std::fprintf(problem.logStream, "Static, Percentage\n");
   print_statistics(problem, a);
-  const std::vector<int> index = sorted_rows(problem, set, a);
+  const std::vector<float> values = sorted_values(problem, set, a);
   float sum = 0.0f;
   int i = 0;
   bool closed = false;
@@ -187,14 +243,13 @@ int scheme_percentage(Problem& problem, const DataSet& set, int a) {
     if (is_null(attr.schemeArgs[static_cast<std::size_t>(i)])) break;
     sum = add_percentage(problem, a, i, sum);
     if (sum < 100.0f) {
-      const int pos = static_cast<int>(
-          static_cast<double>(static_cast<float>(set.numInstances) * sum) * 0.01);
-      attr.separators[static_cast<std::size_t>(i)] = sorted_value(set, index, pos, a);
+      const int pos =
+          static_cast<int>(static_cast<double>(static_cast<float>(set.numInstances) * sum) * 0.01);
+      attr.separators[static_cast<std::size_t>(i)] = value_at(values, pos);
     }
   }
   if (!closed && sum < 100.0f) {
-    std::fprintf(problem.logStream, "Percentages sum to %g, adjusting\n",
-                 static_cast<double>(sum));
+    std::fprintf(problem.logStream, "Percentages sum to %g, adjusting\n", static_cast<double>(sum));
     // Sixteen percentages that stay below 100 would ask for a seventeenth interval.
     if (i + 1 > MAX_VALUES) stop_on_value_count(problem);
     attr.numValues = i + 1;
@@ -244,8 +299,7 @@ int scheme_percentage_class(Problem& problem, const DataSet& set, int a) {
     }
   }
   if (!closed && sum < 100.0f) {
-    std::fprintf(problem.logStream, "Percentages sum to %g, adjusting\n",
-                 static_cast<double>(sum));
+    std::fprintf(problem.logStream, "Percentages sum to %g, adjusting\n", static_cast<double>(sum));
     attr.numValues = i + 1;
   } else {
     attr.numValues = i;
@@ -260,38 +314,62 @@ void name_values(Attribute& attr) {
   }
 }
 
-void merge_by_attribute(const Problem& problem, const DataSet& set, int* index, int n, int a,
-                        int* scratch) {
+// A row index with the two values its sort compares, read once so that the sort walks one
+// contiguous array instead of the rows.
+struct SortItem {
+  float value;
+  float cls;
+  int row;
+};
+
+// A row with its value and class packed into one key, value in the high half: comparing
+// keys is comparing values, and equal values by class, as the exchange sort does.
+struct PairKey {
+  std::uint64_t key;
+  int row;
+};
+
+// The exchange sort of a leaf range, on packed keys.
+void exchange_sort_keys(PairKey* items, int n) {
+  for (int i = 0; i < n - 1; ++i) {
+    for (int p = i + 1; p < n; ++p) {
+      if (items[p].key < items[i].key) {
+        const PairKey t = items[i];
+        items[i] = items[p];
+        items[p] = t;
+      }
+    }
+  }
+}
+
+void merge_by_attribute(SortItem* items, int n, SortItem* scratch) {
   if (n < 20) {
-    const int classAttr = problem.classAttr;
     for (int i = 0; i < n - 1; ++i) {
       for (int p = i + 1; p < n; ++p) {
-        const float vi = get_value(set, index[i], a);
-        const float vp = get_value(set, index[p], a);
-        if (vp < vi ||
-            (vp == vi && get_value(set, index[p], classAttr) < get_value(set, index[i], classAttr))) {
-          const int t = index[i];
-          index[i] = index[p];
-          index[p] = t;
+        if (items[p].value < items[i].value ||
+            (items[p].value == items[i].value && items[p].cls < items[i].cls)) {
+          const SortItem t = items[i];
+          items[i] = items[p];
+          items[p] = t;
         }
       }
     }
     return;
   }
   const int h = n / 2;
-  merge_by_attribute(problem, set, index, h, a, scratch);
-  merge_by_attribute(problem, set, index + h, n - h, a, scratch);
+  merge_by_attribute(items, h, scratch);
+  merge_by_attribute(items + h, n - h, scratch);
   int f = 0;
   int s = h;
   for (int k = 0; k < n; ++k) {
     // Equal values take the second half's head first; the class is not consulted here.
-    if (f < h && (s >= n || get_value(set, index[s], a) > get_value(set, index[f], a))) {
-      scratch[k] = index[f++];
+    if (f < h && (s >= n || items[s].value > items[f].value)) {
+      scratch[k] = items[f++];
     } else {
-      scratch[k] = index[s++];
+      scratch[k] = items[s++];
     }
   }
-  for (int k = 0; k < n; ++k) index[k] = scratch[k];
+  for (int k = 0; k < n; ++k) items[k] = scratch[k];
 }
 
 }  // namespace
@@ -419,7 +497,8 @@ void print_distribution(const Problem& problem, const DataSet& set, int a) {
   const bool numeric = attr.type == 'R';
   // While the class attribute is discretized its own new values are the columns.
   const int classAttr = problem.classAttr;
-  int columns = set.isReal[classAttr] ? problem.attributes[classAttr].numValues : problem.numClasses;
+  int columns =
+      set.isReal[classAttr] ? problem.attributes[classAttr].numValues : problem.numClasses;
   if (columns > MAX_CLASSES) columns = MAX_CLASSES;
   const int rows = attr.numValues < MAX_VALUES ? attr.numValues : MAX_VALUES;
 
@@ -456,14 +535,53 @@ void print_distribution(const Problem& problem, const DataSet& set, int a) {
 
 void sort_by_attribute(const Problem& problem, const DataSet& set, int* index, int n, int a) {
   if (n < 2) return;
-  std::vector<int> scratch;
   try {
-    scratch.resize(static_cast<std::size_t>(n));
+    std::vector<SortItem> items(static_cast<std::size_t>(n));
+    bool unordered = false;
+    for (int i = 0; i < n; ++i) {
+      const float value = get_value(set, index[i], a);
+      const float cls = get_value(set, index[i], problem.classAttr);
+      unordered = unordered || std::isnan(value) || std::isnan(cls);
+      items[static_cast<std::size_t>(i)] = {value, cls, index[i]};
+    }
+    if (n < 20 || unordered) {
+      // NaN compares false both ways, so only the merge sort itself says where it goes.
+      std::vector<SortItem> scratch(static_cast<std::size_t>(n));
+      merge_by_attribute(items.data(), n, scratch.data());
+      for (int i = 0; i < n; ++i) index[i] = items[static_cast<std::size_t>(i)].row;
+      return;
+    }
+    // The merge sort sorts its leaf ranges by exchange, and each merge puts the second
+    // half's equal values before the first half's. So its result is every leaf sorted by
+    // exchange, the leaves laid out last to first, then sorted by value keeping that order
+    // among equal values: a stable radix sort gives the same order far faster.
+    std::vector<PairKey> pairs(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const SortItem& item = items[static_cast<std::size_t>(i)];
+      pairs[static_cast<std::size_t>(i)] = {
+          (std::uint64_t{value_key(item.value)} << 32) | value_key(item.cls), item.row};
+    }
+    std::vector<SortItem>().swap(items);
+    std::vector<std::array<int, 2>> leaves(count_leaves(n));
+    std::size_t numLeaves = 0;
+    collect_leaves(0, n, leaves, numLeaves);
+    std::vector<ValueKey> keyed(static_cast<std::size_t>(n));
+    std::size_t k = 0;
+    for (std::size_t l = numLeaves; l-- > 0;) {
+      PairKey* leaf = pairs.data() + leaves[l][0];
+      exchange_sort_keys(leaf, leaves[l][1]);
+      for (int i = 0; i < leaves[l][1]; ++i) {
+        keyed[k++] = {static_cast<std::uint32_t>(leaf[i].key >> 32), leaf[i].row};
+      }
+    }
+    std::vector<PairKey>().swap(pairs);
+    std::vector<ValueKey> scratch;
+    stable_radix_sort(keyed, scratch);
+    for (int i = 0; i < n; ++i) index[i] = keyed[static_cast<std::size_t>(i)].row;
   } catch (const std::bad_alloc&) {
     log_failure(problem, "Not enough memory (static discretization;2)");
     fatal_exit(problem);
   }
-  merge_by_attribute(problem, set, index, n, a, scratch.data());
 }
 
 }  // namespace corvela

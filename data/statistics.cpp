@@ -77,7 +77,8 @@ void compute_priors(Problem& problem, const DataSet& set) {
     }
   }
   float total = 0.0f;
-  for (int c = 0; c < problem.numClasses; ++c) total += problem.classPriors[static_cast<std::size_t>(c)];
+  for (int c = 0; c < problem.numClasses; ++c)
+    total += problem.classPriors[static_cast<std::size_t>(c)];
   for (int c = 0; c < problem.numClasses; ++c) {
     float& prior = problem.classPriors[static_cast<std::size_t>(c)];
     // An empty training set has no lines to share out: every share stays 0.

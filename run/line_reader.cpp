@@ -4,15 +4,28 @@
 
 #include "run/line_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace corvela {
 
 namespace {
 
-inline bool is_delimiter(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == 0xFF;
-}
+// Word delimiters: space, tab, line feed and the byte 255.
+constexpr std::array<bool, 256> kDelimiters = [] {
+  std::array<bool, 256> table{};
+  table[' '] = table['\t'] = table['\n'] = table[0xFF] = true;
+  return table;
+}();
+
+// Bytes that go on a word: all but the delimiters and the zero that ends the line.
+constexpr std::array<bool, 256> kWordBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 1; c < 256; ++c)
+    table[static_cast<std::size_t>(c)] = !kDelimiters[static_cast<std::size_t>(c)];
+  return table;
+}();
 
 }  // namespace
 
@@ -26,18 +39,20 @@ int read_words(std::FILE* stream, Name* words, int max) {
     buffer[length - 1] = '\0';
     --length;
   }
+  // The line ends at its first zero byte, which stops both scans below.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer);
   int count = 0;
-  std::size_t i = 0;
-  while (i < length) {
-    while (i < length && is_delimiter(static_cast<unsigned char>(buffer[i]))) ++i;
-    if (i >= length) break;
+  for (;;) {
+    while (kDelimiters[*p]) ++p;
+    if (*p == '\0') break;
     if (count >= max) return -2;
+    const unsigned char* const start = p;
+    while (kWordBytes[*p]) ++p;
+    // The rest of a word longer than 63 characters is skipped.
+    const std::size_t kept =
+        std::min(static_cast<std::size_t>(p - start), static_cast<std::size_t>(MAX_WORD));
     char* slot = words[count].data();
-    int kept = 0;
-    while (i < length && !is_delimiter(static_cast<unsigned char>(buffer[i]))) {
-      if (kept < MAX_WORD) slot[kept++] = buffer[i];
-      ++i;
-    }
+    std::memcpy(slot, start, kept);
     slot[kept] = '\0';
     ++count;
   }

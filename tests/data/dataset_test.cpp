@@ -1,10 +1,10 @@
 #include "data/dataset.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -75,13 +75,38 @@ void fill_fields(Name* fields, const char* a, const char* b, const char* c) {
 }
 
 TEST(ParseNumber, AgreesWithAFormattedFloatRead) {
-  const char* words[] = {"0",        "-0",       "1",          "+3",         "-2.5",
-                         ".5",       "5.",       "0.1",        "3.14159",    "123456.789",
-                         "16777216", "16777217", "16777218",   "0.0000001",  "1e5",
-                         "1e",       "1e+",      "1.5e-3x",    "12abc",      "1..2",
-                         "inf",      "-INF",     "infinity",   "0x1p3",      "0x1.8",
-                         "3.4028236e38", "1e-46", "99999999999999999999", "0.12345678901",
-                         "-999999",  "1e5.5",    "7x"};
+  const char* words[] = {"0",
+                         "-0",
+                         "1",
+                         "+3",
+                         "-2.5",
+                         ".5",
+                         "5.",
+                         "0.1",
+                         "3.14159",
+                         "123456.789",
+                         "16777216",
+                         "16777217",
+                         "16777218",
+                         "0.0000001",
+                         "1e5",
+                         "1e",
+                         "1e+",
+                         "1.5e-3x",
+                         "12abc",
+                         "1..2",
+                         "inf",
+                         "-INF",
+                         "infinity",
+                         "0x1p3",
+                         "0x1.8",
+                         "3.4028236e38",
+                         "1e-46",
+                         "99999999999999999999",
+                         "0.12345678901",
+                         "-999999",
+                         "1e5.5",
+                         "7x"};
   for (const char* word : words) {
     float expected = 0.0f;
     ASSERT_EQ(std::sscanf(word, "%f", &expected), 1) << word;
@@ -236,8 +261,7 @@ TEST(DataSet, FreeGivesBackEveryArray) {
   DataSet raw = raw_set(4);
   raw.balance.assign(4, 0);
   free_data_set(raw);
-  EXPECT_TRUE(raw.codes.empty() && raw.reals.empty() && raw.counts.empty() &&
-              raw.balance.empty());
+  EXPECT_TRUE(raw.codes.empty() && raw.reals.empty() && raw.counts.empty() && raw.balance.empty());
   EXPECT_EQ(raw.codes.capacity(), 0u);
 }
 

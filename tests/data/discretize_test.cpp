@@ -1,12 +1,13 @@
 #include "data/discretize.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -176,29 +177,45 @@ struct SchemeCase {
 TEST(Schemes, SeparatorsAndReportsOnOneToTen) {
   const std::string stats = kOneToTenStats;
   const SchemeCase cases[] = {
-      {"uniform", {"3"}, {4, 7},
+      {"uniform",
+       {"3"},
+       {4, 7},
        "Static, Uniform\n" + stats + "Separators:\n ( 4 0 | 4) 4\n ( 1 2 | 3) 7\n ( 0 3 | 3)\n"},
-      {"uniform-count", {"4"}, {3, 5, 7},
+      {"uniform-count",
+       {"4"},
+       {3, 5, 7},
        "Static, Uniform-Count\n" + stats +
            "Separators:\n ( 3 0 | 3) 3\n ( 2 0 | 2) 5\n ( 0 2 | 2) 7\n ( 0 3 | 3)\n"},
-      {"sigma", {"1", "1"}, {4.063859f, 6.936141f},
+      {"sigma",
+       {"1", "1"},
+       {4.063859f, 6.936141f},
        "Static, Normal (STD-based)\nDiscretizing into 3 intervals, each 1 STDs wide\n" + stats +
            "Separators:\n ( 4 0 | 4) 4.06386\n ( 1 1 | 2) 6.93614\n ( 0 4 | 4)\n"},
-      {"sigma", {"0", "2.5"}, {},
-       "Static, Normal (STD-based)\nDiscretizing into 1 intervals, each 2.5 STDs wide\n" +
-           stats + "Separators:\n ( 5 5 | 10)\n"},
-      {"percentage", {"30", "30"}, {4, 7},
+      {"sigma",
+       {"0", "2.5"},
+       {},
+       "Static, Normal (STD-based)\nDiscretizing into 1 intervals, each 2.5 STDs wide\n" + stats +
+           "Separators:\n ( 5 5 | 10)\n"},
+      {"percentage",
+       {"30", "30"},
+       {4, 7},
        "Static, Percentage\n" + stats +
            "Percentages sum to 60, adjusting\nSeparators:\n ( 4 0 | 4) 4\n ( 1 2 | 3) 7\n"
            " ( 0 3 | 3)\n"},
       {"percentage", {"100"}, {}, "Static, Percentage\n" + stats + "Separators:\n ( 5 5 | 10)\n"},
-      {"percentage", {"50", "50", "20"}, {6},
+      {"percentage",
+       {"50", "50", "20"},
+       {6},
        "Static, Percentage\n" + stats + "Separators:\n ( 5 1 | 6) 6\n ( 0 4 | 4)\n"},
       // Class hi has 5 rows; the first interval ends once 3 of them (> 2.5) are passed.
-      {"percentage-class", {"1", "50"}, {8},
+      {"percentage-class",
+       {"1", "50"},
+       {8},
        "Static, Percentage-Class\n" + stats +
            "Percentages sum to 50, adjusting\nSeparators:\n ( 5 3 | 8) 8\n ( 0 2 | 2)\n"},
-      {"percentage-class", {"1", "20", "20", "60"}, {7, 8},
+      {"percentage-class",
+       {"1", "20", "20", "60"},
+       {7, 8},
        "Static, Percentage-Class\n" + stats +
            "Separators:\n ( 5 2 | 7) 7\n ( 0 1 | 1) 8\n ( 0 2 | 2)\n"},
   };
@@ -362,8 +379,8 @@ TEST(ClassScheme, NumericClassUsesItsOwnIntervalsAsColumns) {
   EXPECT_EQ(y.separators[0], 5.5f);
   EXPECT_STREQ(y.valueNames[1].data(), "2");
   EXPECT_EQ(read_stream(data.problem->logStream),
-            std::string("\nDiscretizing Class Attribute (y)\nStatic, Uniform\n") +
-                kOneToTenStats + "Separators:\n ( 5 0 | 5) 5.5\n ( 0 5 | 5)\n");
+            std::string("\nDiscretizing Class Attribute (y)\nStatic, Uniform\n") + kOneToTenStats +
+                "Separators:\n ( 5 0 | 5) 5.5\n ( 0 5 | 5)\n");
 }
 
 TEST(ClassScheme, OnlyThreeSchemesMayDiscretizeTheClass) {
@@ -387,6 +404,119 @@ TEST(ClassSchemeDeathTest, MoreThanTenClassesStopTheProgram) {
     EXPECT_EXIT((void)discretize_class(*data.problem, data.set), ::testing::ExitedWithCode(255),
                 "Corvela: Configured to use a maximum of 10 classes\n")
         << c.scheme;
+  }
+}
+
+}  // namespace
+}  // namespace corvela
+
+namespace corvela {
+namespace {
+
+// The row sort by one attribute written plainly as documented: exchange sort below 20
+// entries (smaller value first, equal values by smaller class), else halves at n/2 merged
+// with the second half's head taken unless it is strictly greater.
+void documented_sort(const Problem& problem, const DataSet& set, int* index, int n, int a) {
+  const auto value = [&](int i) { return get_value(set, index[i], a); };
+  const auto cls = [&](int i) { return get_value(set, index[i], problem.classAttr); };
+  if (n < 20) {
+    for (int i = 0; i < n - 1; ++i) {
+      for (int p = i + 1; p < n; ++p) {
+        if (value(p) < value(i) || (value(p) == value(i) && cls(p) < cls(i))) {
+          std::swap(index[i], index[p]);
+        }
+      }
+    }
+    return;
+  }
+  const int h = n / 2;
+  documented_sort(problem, set, index, h, a);
+  documented_sort(problem, set, index + h, n - h, a);
+  std::vector<int> merged;
+  int f = 0;
+  int s = h;
+  while (f < h || s < n) {
+    if (f < h && (s >= n || value(s) > value(f))) {
+      merged.push_back(index[f++]);
+    } else {
+      merged.push_back(index[s++]);
+    }
+  }
+  std::copy(merged.begin(), merged.end(), index);
+}
+
+TEST(SortByAttribute, AgreesWithTheDocumentedMergeSortOnRandomRows) {
+  std::uint32_t state = 7;
+  const auto next = [&state] {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 32767u);
+  };
+  const float pool[] = {-0.0f, 0.0f, 1.5f, -2.0f, 3.0f, 1e30f, -999999.0f, 7.25f};
+  for (int n : {2, 19, 20, 21, 39, 40, 41, 64, 100, 257, 1000, 4099}) {
+    for (int spread : {2, 8}) {
+      std::vector<float> xs(static_cast<std::size_t>(n));
+      std::vector<int> classes(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        xs[static_cast<std::size_t>(i)] = pool[next() % spread];
+        classes[static_cast<std::size_t>(i)] = next() % 2;
+      }
+      RawData data = raw_data(xs, classes);
+      std::vector<int> index(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) index[static_cast<std::size_t>(i)] = (i * 7919) % n;
+      if (n % 7919 == 0) continue;
+      std::vector<int> expected = index;
+      documented_sort(*data.problem, data.set, expected.data(), n, 0);
+      sort_by_attribute(*data.problem, data.set, index.data(), n, 0);
+      EXPECT_EQ(index, expected) << "n=" << n << " spread=" << spread;
+    }
+  }
+}
+
+TEST(Schemes, PositionSeparatorsAreTheValuesOfTheDocumentedSort) {
+  std::uint32_t state = 3;
+  const auto next = [&state] {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 32767u);
+  };
+  // With -0 among the values, which of -0 and 0 sits at a position depends on the sort.
+  const float plain[] = {0.0f, 1.5f, -2.0f, 3.0f, 1e30f, -999999.0f, 7.25f, -1e-30f};
+  const float signed_zero[] = {-0.0f, 0.0f, -0.0f, 0.0f, 2.0f};
+  for (const float* pool : {plain, signed_zero}) {
+    const int spread = pool == plain ? 8 : 5;
+    for (int n : {7, 50, 1000}) {
+      std::vector<float> xs(static_cast<std::size_t>(n));
+      std::vector<int> classes(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        xs[static_cast<std::size_t>(i)] = pool[next() % spread];
+        classes[static_cast<std::size_t>(i)] = next() % 2;
+      }
+      RawData reference = raw_data(xs, classes);
+      std::vector<int> index(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) index[static_cast<std::size_t>(i)] = i;
+      documented_sort(*reference.problem, reference.set, index.data(), n, 0);
+      const auto at = [&](int pos) {
+        return xs[static_cast<std::size_t>(index[static_cast<std::size_t>(pos)])];
+      };
+
+      RawData count = raw_data(xs, classes);
+      set_scheme(count.problem->attributes[0], "uniform-count", {"16"});
+      ASSERT_EQ(discretize_attributes(*count.problem, count.set), 0);
+      for (int j = 0; j < 15; ++j) {
+        const float want = at((j + 1) * (n / 16));
+        EXPECT_EQ(std::memcmp(&count.problem->attributes[0].separators[j], &want, sizeof want), 0)
+            << "n=" << n << " j=" << j;
+      }
+
+      RawData share = raw_data(xs, classes);
+      set_scheme(share.problem->attributes[0], "percentage", {"10", "15", "50"});
+      ASSERT_EQ(discretize_attributes(*share.problem, share.set), 0);
+      const int positions[] = {n / 10, n / 4, n * 3 / 4};
+      for (int j = 0; j < 3; ++j) {
+        const float want = at(positions[j]);
+        EXPECT_EQ(std::memcmp(&share.problem->attributes[0].separators[j], &want, sizeof want), 0)
+            << "n=" << n << " j=" << j;
+      }
+    }
   }
 }
 

@@ -1,10 +1,10 @@
 #include "data/loader.h"
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "data/statistics.h"
 #include "tests/support/test_support.h"
@@ -85,7 +85,8 @@ Loaded load(std::unique_ptr<Problem> problem, const std::string& text) {
 
 std::vector<int> row_codes(const DataSet& set, int row) {
   std::vector<int> codes;
-  for (int a = 0; a < set.numAttributes; ++a) codes.push_back(static_cast<int>(get_value(set, row, a)));
+  for (int a = 0; a < set.numAttributes; ++a)
+    codes.push_back(static_cast<int>(get_value(set, row, a)));
   return codes;
 }
 
@@ -160,8 +161,8 @@ TEST(LoadTrainingSet, CorrelationItemsReportBeforeAndAfterDiscretization) {
   EXPECT_EQ(read_stream(loaded.problem->logStream),
             std::string("Corvela: Loading training set\n\nSecond scan: static discretization\n"
                         "Testing correlations\nTesting correlations before discretization\n") +
-                headings + (kSecondScan + std::string(kSecondScan).find('\n') + 1) +
-                kTempReport + "Testing correlations after discretization\n" + headings);
+                headings + (kSecondScan + std::string(kSecondScan).find('\n') + 1) + kTempReport +
+                "Testing correlations after discretization\n" + headings);
 }
 
 TEST(LoadTrainingSet, FailuresNameTheLineAndTheFile) {
@@ -194,7 +195,8 @@ TEST(LoadTrainingSet, MissingFileFailsNamingIt) {
   EXPECT_EQ(load_training_set(*problem, path.c_str(), set), -1);
   EXPECT_EQ(read_stream(problem->logStream),
             "Corvela: Loading training set\n\nFirst scan: determine sizes"
-            "Corvela: Cannot open data set\nData set: " + path + "\n");
+            "Corvela: Cannot open data set\nData set: " +
+                path + "\n");
 }
 
 TEST(LoadTrainingSetDeathTest, UnknownNominalValueStopsTheProgram) {
@@ -203,8 +205,8 @@ TEST(LoadTrainingSetDeathTest, UnknownNominalValueStopsTheProgram) {
   const std::string path = make_temp_dir() + "/train.dat";
   write_file(path, "sunny 10 a yes\ncloudy 10 a yes\n");
   DataSet set{};
-  EXPECT_EXIT((void)load_training_set(*problem, path.c_str(), set),
-              ::testing::ExitedWithCode(255), "Unrecognized value cloudy for outlook \\(1\\) line=1\n$");
+  EXPECT_EXIT((void)load_training_set(*problem, path.c_str(), set), ::testing::ExitedWithCode(255),
+              "Unrecognized value cloudy for outlook \\(1\\) line=1\n$");
 }
 
 TEST(LoadTrainingSet, BlankFileLoadsAnEmptySetAndPriorsStayZero) {
@@ -327,7 +329,8 @@ TEST(LoadTrainingSet, SchemeFailuresFailTheLoad) {
     const char* tail;
   } cases[] = {
       {1, "top-down", "Corvela: Discretization failed\n"},
-      {1, "median", "Corvela: Unknown static discretization scheme\nCorvela: Discretization failed\n"},
+      {1, "median",
+       "Corvela: Unknown static discretization scheme\nCorvela: Discretization failed\n"},
   };
   for (const auto& c : cases) {
     auto problem = weather_problem();
@@ -351,6 +354,73 @@ TEST(LoadTrainingSet, SchemeFailuresFailTheLoad) {
   const std::string tail =
       "Corvela: Unknown static discretization scheme for class\nClass discretization failed";
   EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+}
+
+}  // namespace
+}  // namespace corvela
+
+namespace corvela {
+namespace {
+
+// The row sort written plainly as documented: exchange sort below 20 entries, else halves
+// at n/2 merged with the first half's head taken only when it is smaller.
+void documented_sort_rows(const DataSet& set, int* index, int n) {
+  if (n < 20) {
+    for (int i = 0; i < n - 1; ++i) {
+      for (int p = i + 1; p < n; ++p) {
+        if (compare_rows(set, index[i], index[p]) > 0) std::swap(index[i], index[p]);
+      }
+    }
+    return;
+  }
+  const int h = n / 2;
+  documented_sort_rows(set, index, h);
+  documented_sort_rows(set, index + h, n - h);
+  std::vector<int> merged;
+  int f = 0;
+  int s = h;
+  while (f < h || s < n) {
+    if (f < h && (s >= n || compare_rows(set, index[f], index[s]) < 0)) {
+      merged.push_back(index[f++]);
+    } else {
+      merged.push_back(index[s++]);
+    }
+  }
+  std::copy(merged.begin(), merged.end(), index);
+}
+
+TEST(SortRows, AgreesWithTheDocumentedMergeSortOnRandomRows) {
+  std::uint32_t state = 11;
+  const auto next = [&state] {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 32767u);
+  };
+  auto problem = make_problem();
+  const struct {
+    int width;
+    int spread;
+  } shapes[] = {{1, 3}, {3, 2}, {4, 16}, {16, 2}, {17, 2}, {2, 40}, {3, -3}};
+  for (const auto& shape : shapes) {
+    for (int n : {2, 19, 20, 21, 45, 100, 1000, 3001}) {
+      DataSet set{};
+      set.capacity = set.numInstances = n;
+      set.numAttributes = set.codeWidth = shape.width;
+      for (int a = 0; a < shape.width; ++a) set.column[a] = a;
+      set.counts.assign(static_cast<std::size_t>(n), 1);
+      set.codes.resize(static_cast<std::size_t>(n * shape.width));
+      for (auto& code : set.codes) {
+        // A negative spread mixes in negative codes, which only the plain comparison handles.
+        code = static_cast<std::int8_t>(shape.spread > 0 ? next() % shape.spread
+                                                         : next() % 5 + shape.spread);
+      }
+      std::vector<int> index(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) index[static_cast<std::size_t>(i)] = (i * 7907) % n;
+      std::vector<int> expected = index;
+      documented_sort_rows(set, expected.data(), n);
+      sort_rows(*problem, set, index.data(), n);
+      EXPECT_EQ(index, expected) << "width=" << shape.width << " n=" << n;
+    }
+  }
 }
 
 }  // namespace

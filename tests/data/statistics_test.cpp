@@ -1,10 +1,10 @@
 #include "data/statistics.h"
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -26,7 +26,9 @@ DataSet coded_set(const std::vector<std::vector<int>>& columns, const std::vecto
   set.codes.assign(static_cast<std::size_t>(rows * width), 0);
   for (int a = 0; a < width; ++a) {
     for (int r = 0; r < rows; ++r) {
-      set_value(set, r, a, static_cast<float>(columns[static_cast<std::size_t>(a)][static_cast<std::size_t>(r)]));
+      set_value(
+          set, r, a,
+          static_cast<float>(columns[static_cast<std::size_t>(a)][static_cast<std::size_t>(r)]));
     }
   }
   return set;
@@ -84,8 +86,7 @@ TEST(Correlation, CoefficientsOfPointNineAreListed) {
     copy_name(problem->attributes[a].name, names[a]);
   }
   problem->classAttr = 3;
-  DataSet set = coded_set({{0, 1, 0, 1}, {0, 1, 1, 0}, {1, 0, 0, 1}, {0, 0, 0, 0}},
-                          {19, 19, 1, 1});
+  DataSet set = coded_set({{0, 1, 0, 1}, {0, 1, 1, 0}, {1, 0, 0, 1}, {0, 0, 0, 0}}, {19, 19, 1, 1});
   EXPECT_EQ(correlation(set, 0, 1), 0.9f);
   EXPECT_EQ(correlation(set, 0, 2), -0.9f);
   print_correlations(*problem, set);
@@ -122,7 +123,8 @@ TEST(Priors, SharesOfTheLinesWeightedByCount) {
     DataSet set = coded_set({c.classes}, c.counts);
     compute_priors(*problem, set);
     EXPECT_EQ(read_stream(problem->logStream), c.log);
-    for (std::size_t k = 0; k < c.priors.size(); ++k) EXPECT_EQ(problem->classPriors[k], c.priors[k]);
+    for (std::size_t k = 0; k < c.priors.size(); ++k)
+      EXPECT_EQ(problem->classPriors[k], c.priors[k]);
   }
 }
 
