@@ -134,6 +134,9 @@ int open_stream(Problem& problem, const EntryLine& line, Name& fileName, std::FI
   if (otherStream != stdout && std::strcmp(otherName.data(), path) == 0) {
     opened = otherStream;
   } else {
+    // The old stream may be this very file: its buffered text must reach the file before
+    // the file is emptied, or closing the old stream would write it back over the new text.
+    std::fflush(stream);
     opened = std::fopen(path, "w");
   }
   if (opened == nullptr) {

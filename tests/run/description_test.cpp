@@ -530,6 +530,15 @@ TEST_F(Description, SameFileForOutputAndLogIsOneStream) {
   EXPECT_TRUE(EndsWith(both, "result\n"));
 }
 
+TEST_F(Description, LogFileNamedAgainHoldsOnlyWhatCameAfter) {
+  std::string text = log_to_file();
+  for (int i = 0; i < 60; ++i) text += "* a comment long enough to fill the stream's buffer\n";
+  ASSERT_EQ(load(text + "log-file " + path("log") + "\n" + kClassOnly), 0);
+  const std::string log = log_file();
+  EXPECT_EQ(log.substr(0, 12), "attributes \n");
+  EXPECT_EQ(log.find("comment"), std::string::npos) << log;
+}
+
 TEST_F(Description, LogItemsAddUpAndNoneClearsThem) {
   ASSERT_EQ(load("files\nlog NEW_RULES\nlog CLASSIFICATION MEM_ALLOC\n" + kClassOnly), 0);
   EXPECT_EQ(problem->logItems[LOG_NEW_RULES], 1);
