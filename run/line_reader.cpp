@@ -38,6 +38,15 @@ int read_words(std::FILE* stream, Name* words, int max) {
     buffer[length - 2] = '\n';
     buffer[length - 1] = '\0';
     --length;
+  } else if (length == LINE_BUFFER_SIZE - 1 && buffer[length - 1] == '\r') {
+    // The buffer filled up between the CR and the LF of a line end; a text-mode read
+    // counts the pair as one line feed and ends the line here, so do the same.
+    int next = std::getc(stream);
+    if (next == '\n') {
+      buffer[--length] = '\0';
+    } else if (next != EOF) {
+      std::ungetc(next, stream);
+    }
   }
   // The line ends at its first zero byte, which stops both scans below.
   const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer);

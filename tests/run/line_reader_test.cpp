@@ -50,6 +50,18 @@ TEST(ReadWords, DropsCarriageReturnBeforeLineFeedOnly) {
   std::fclose(f);
 }
 
+TEST(ReadWords, LineEndSplitByAFullBufferIsStillOneLineEnd) {
+  // 4998 characters, then CR LF: the buffer fills up between the CR and the LF.
+  std::FILE* f = stream_of(std::string(4997, ' ') + "z\r\nnext\r\n");
+  Name words[2];
+  ASSERT_EQ(read_words(f, words, 2), 1);
+  EXPECT_STREQ(words[0].data(), "z");
+  ASSERT_EQ(read_words(f, words, 2), 1);
+  EXPECT_STREQ(words[0].data(), "next");
+  EXPECT_EQ(read_words(f, words, 2), -1);
+  std::fclose(f);
+}
+
 TEST(ReadWords, TooManyWordsStoresTheFirstMax) {
   std::FILE* f = stream_of("a b c\na b c d\n");
   Name words[3];
