@@ -5,6 +5,7 @@
 
 #include "run/description.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -141,7 +142,18 @@ int load_description(const char* fileName, Problem& problem) {
   for (;;) {
     // A line of more than 46 words ends the reading just as the end of the file does.
     int count = read_words(file.get(), words, MAX_WORDS);
-    if (count < 0) break;
+    if (count < 0) {
+      // A read that fails (a directory, a device error) is not the end of the file: the
+      // rest of the description would be lost without a word.
+      if (std::ferror(file.get())) {
+        const int readError = errno;
+        log_failure(problem, "Cannot open Problem Description file");
+        std::fprintf(problem.logStream, "%s: %s\n", fileName, std::strerror(readError));
+        std::fflush(problem.logStream);
+        return -1;
+      }
+      break;
+    }
     // Slots past this line's words may hold an earlier line's; a missing word reads empty.
     for (int i = count; i < MAX_WORDS && words[i][0] != '\0'; ++i) words[i][0] = '\0';
 

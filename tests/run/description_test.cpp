@@ -199,6 +199,13 @@ TEST_F(Description, MissingDescriptionFailsThroughTheLogOnStandardOutput) {
             "Corvela: Cannot open Problem Description file\n");
 }
 
+TEST_F(Description, DescriptionThatCannotBeReadFailsTheLoad) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(load_description(dir.c_str(), *problem), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Corvela: Cannot open Problem Description file\n" + dir + ": Is a directory\n");
+}
+
 TEST_F(Description, LongPathIsOpenedAsGivenAndKeptCut) {
   std::string name(90, 'd');
   name += ".cvp";
