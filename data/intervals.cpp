@@ -592,9 +592,9 @@ double chi_critical(double alpha, int k, const Problem& problem) {
   double x = 0.0001;
   double h = 0.0001;
   double sum = 0.0;
-  // The rounded constants and the coarse right-hand steps leave the integral short of 1,
-  // far short for few degrees of freedom (about 0.81 for one, 0.90 for two), so a target
-  // above that is never reached: give up at CHI_X_LIMIT and return it.
+  // The rounded constants and the coarse right-hand steps keep the integral away from 1,
+  // far short of it for few degrees of freedom (about 0.81 for one, 0.90 for two), so a
+  // target above that is never reached: give up at CHI_X_LIMIT and return it.
   while (x < CHI_X_LIMIT) {
     if (h < 0.4) h = h * (h + 2.0);
     x = x + h;

@@ -59,9 +59,11 @@ inline constexpr std::array<double, 14> CHI_GAMMA = {0.0,    0.4019, 0.501,    0
                                                      0.137,  0.065,  0.028,    0.0115,   0.0043,
                                                      0.0016, 0.0005, 0.000165, 0.0000528};
 
-// chi_critical gives up integrating once x passes this bound and returns the bound: no
-// chi-square value of at most 13 degrees of freedom that a count table can produce is
-// anywhere near it, so the threshold then lets every merge through.
+// chi_critical gives up integrating once x passes this bound and returns the bound. The sum
+// has long stopped growing by then: for 1 and 2 degrees of freedom it levels off near 0.81
+// and 0.90, so levels such as 0.05 are never reached there. Between the lowest and the
+// highest number of values chi-merge then goes on merging while the smallest statistic is
+// below 1000, which only neighbours holding about a thousand rows or more can exceed.
 constexpr double CHI_X_LIMIT = 1000.0;
 
 // A new interval with zero counts over first..last; on allocation failure reports

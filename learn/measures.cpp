@@ -1,8 +1,9 @@
 // The numbers by which the learner judges a candidate rule or a candidate
 // attribute: class utility, entropy, the significance methods with their
 // binomial and normal tails, the rule acceptance test and the attribute scores.
-// All are pure functions of count arrays and settings; sums run in double and
-// results are kept as 32-bit floats.
+// All are pure functions of count arrays and settings; the utility sums run in
+// 32-bit floats like the utility table they weigh with, the other sums in double,
+// and results are kept as 32-bit floats.
 //
 // Every measure is defined on every count array a node can hold, empty ones
 // included: where a ratio has a zero denominator the measure takes its limit (a
