@@ -137,13 +137,6 @@ int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row
   return 0;
 }
 
-float get_value(const DataSet& set, int row, int attribute) {
-  const std::size_t r = static_cast<std::size_t>(row);
-  const std::size_t c = static_cast<std::size_t>(set.column[attribute]);
-  if (set.isReal[attribute]) return set.reals[r * static_cast<std::size_t>(set.realWidth) + c];
-  return static_cast<float>(set.codes[r * static_cast<std::size_t>(set.codeWidth) + c]);
-}
-
 void set_value(DataSet& set, int row, int attribute, float value) {
   const std::size_t r = static_cast<std::size_t>(row);
   const std::size_t c = static_cast<std::size_t>(set.column[attribute]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -36,7 +37,15 @@ struct DataSet {
 int interval_code(const Attribute& attribute, float x);
 
 // The value of an attribute in a row: the float in `reals` or the code in `codes`.
-float get_value(const DataSet& set, int row, int attribute);
+// Defined here because every scan of the rows calls it once per row.
+inline float get_value(const DataSet& set, int row, int attribute) {
+  const std::size_t r = static_cast<std::size_t>(row);
+  const std::size_t c = static_cast<std::size_t>(set.column[static_cast<std::size_t>(attribute)]);
+  if (set.isReal[static_cast<std::size_t>(attribute)]) {
+    return set.reals[r * static_cast<std::size_t>(set.realWidth) + c];
+  }
+  return static_cast<float>(set.codes[r * static_cast<std::size_t>(set.codeWidth) + c]);
+}
 
 // Stores a value: a float in `reals`, or the value cut to an 8-bit code in `codes`.
 void set_value(DataSet& set, int row, int attribute, float value);
