@@ -118,14 +118,25 @@ int next_breakpoint(const Problem& problem, int current) {
     if (t < r) t = step * ((r + step - start - 1.0f) / step) - start;
   }
   // A step of 1 or less (or a catch-up that lands behind) would leave the breakpoint where
-  // it is, and every later node would write another file. The breakpoint then moves to the
-  // current rule count, so the next file waits for the next rule.
-  if (!std::isfinite(t) || !(t >= b + 1.0f)) t = r;
+  // it is, and every later node would write another file; one that lands below the rule
+  // count would be passed again at the very next node and write the same file twice. The
+  // breakpoint then moves to the current rule count, so the next file waits for the next rule.
+  if (!std::isfinite(t) || !(t >= b + 1.0f) || t < r) t = r;
   if (b < limit && t > limit) t = limit;
   if (t > 2147483520.0f) t = 2147483520.0f;
   int next = static_cast<int>(t);
   if (next <= current) next = rules;
   return next;
+}
+
+int first_breakpoint(const Problem& problem) {
+  // The start is truncated toward zero; a start beyond the int range (or not a number) would
+  // make the conversion undefined, so it is held at the ends of the range first.
+  double start = static_cast<double>(problem.breakpointStart);
+  if (std::isnan(start)) start = 0.0;
+  if (start > 2147483647.0) start = 2147483647.0;
+  if (start < -2147483647.0) start = -2147483647.0;
+  return static_cast<int>(start) - 1;
 }
 
 void write_statistics(const Problem& problem) {
@@ -164,7 +175,7 @@ int learn_rules(Problem& problem) {
     return -1;
   }
   compute_priors(problem, set);
-  int breakpoint = static_cast<int>(problem.breakpointStart) - 1;
+  int breakpoint = first_breakpoint(problem);
   problem.nodesExpanded = 0;
 
   if (problem.initialSetreeFile[0] != '\0') {

@@ -48,6 +48,12 @@ TEST(NextBreakpoint, FollowsTheCriterionAndAlwaysMovesOn) {
       {"times step half", BREAKPOINT_RULES_TIMES, 10, 0.5f, 999999, 9, 10, 10},
       {"plus step half", BREAKPOINT_RULES_PLUS, 10, 0.5f, 999999, 9, 10, 10},
       {"plus step zero", BREAKPOINT_RULES_PLUS, 10, 0, 999999, 9, 10, 10},
+      // Catch-ups that land above the old breakpoint but below the rule count would be passed
+      // again at the next node: "rules*" 1 2 from 0 with 5 rules gives 2 x (5 + 2 - 1 - 1) / 2
+      // - 1 = 4; "rules+" 3 0.5 from 3 with 6 rules gives 3 + 0.5 x (6 + 0.5 - 3 - 1) / 0.5
+      // = 5.5. Both move to the count, 5 and 6.
+      {"times catch-up below the count", BREAKPOINT_RULES_TIMES, 1, 2, 999999, 0, 5, 5},
+      {"plus catch-up below the count", BREAKPOINT_RULES_PLUS, 3, 0.5f, 999999, 3, 6, 6},
       // Nothing moves without a criterion or before the count has passed the breakpoint.
       {"none", BREAKPOINT_NONE, 10, 10, 30, 9, 10, 9},
       {"not passed", BREAKPOINT_RULES_PLUS, 10, 10, 30, 19, 19, 19},
@@ -60,6 +66,26 @@ TEST(NextBreakpoint, FollowsTheCriterionAndAlwaysMovesOn) {
     problem->breakpointLimit = c.limit;
     problem->rulesTotal = c.rules;
     EXPECT_EQ(next_breakpoint(*problem, c.current), c.expected) << c.name;
+  }
+}
+
+TEST(FirstBreakpoint, TruncatesTheStartAndStaysInsideTheIntRange) {
+  struct Case {
+    float start;
+    int expected;
+  };
+  const Case cases[] = {
+      {.start = 0.0f, .expected = -1},
+      {.start = 10.7f, .expected = 9},
+      {.start = -0.5f, .expected = -1},  // truncated toward zero
+      {.start = -2.5f, .expected = -3},
+      {.start = 3e9f, .expected = 2147483646},
+      {.start = -3e9f, .expected = -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    auto problem = make_problem();
+    problem->breakpointStart = c.start;
+    EXPECT_EQ(first_breakpoint(*problem), c.expected) << c.start;
   }
 }
 
