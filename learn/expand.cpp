@@ -361,6 +361,12 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
       }
       if (recreated || stop_test(problem, *child, length + 1, greatest) == 0) {
         enqueue_node(problem, queueRoot, *child, priority);
+      } else if (child->firstChild != nullptr) {
+        // A node on the path of an inserted rule keeps that rule below it and so cannot be
+        // removed. It is not queued either, so it goes back to state N without an ExpandInfo:
+        // a node in state U outside the queue would wait for an expansion that never comes.
+        release_expand_info(problem, *child);
+        child->state = STATE_N;
       } else {
         delete_leaf(problem, child);
       }

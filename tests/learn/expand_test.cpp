@@ -371,6 +371,27 @@ TEST(Expand, LimitsRemoveChildrenAndAChildlessNodeGoes) {
   EXPECT_EQ(f.problem->queueSize, 7);
 }
 
+// A node that an inserted rule passes through (state N, a rule below it) and that now fails
+// the stop test cannot be removed; it must not be left in state U outside the queue.
+TEST(Expand, ARulePathNodeThatFailsTheStopTestStaysOutOfTheQueueInStateN) {
+  Fixture f;
+  f.problem->maxConds = 0;
+  f.make_tree();
+  SEtreeNode* root = f.take();
+  bool created = false;
+  SEtreeNode* onTheWay = find_or_create_child(*root, Condition{0, 1}, created);
+  SEtreeNode* rule = find_or_create_child(*onTheWay, Condition{1, 1}, created);
+  rule->state = STATE_RULE;
+  expand_node(*f.problem, f.set, *root, nullptr, 0, nullptr, f.queue);
+  ASSERT_EQ(f.children(*root), 1);
+  EXPECT_EQ(root->state, STATE_E);
+  EXPECT_EQ(onTheWay->state, STATE_N);
+  EXPECT_EQ(onTheWay->expandInfo, nullptr);
+  EXPECT_EQ(onTheWay->firstChild, rule);
+  EXPECT_EQ(f.problem->queueSize, 0);
+  EXPECT_TRUE(queue_is_empty(f.queue));
+}
+
 TEST(Expand, ExistingChildrenAreReportedAndHandledByState) {
   Fixture f;
   f.problem->varPriority = {2.0f, 1.0f, 0.0f, 0.0f};
