@@ -272,7 +272,12 @@ int classify_instance(const Problem& problem, const InstanceVector& instance,
       if (q - lo < step) break;
       hi = q;
     }
-    q = (lo + hi) / 2.0f;
+    const float next = (lo + hi) / 2.0f;
+    // Far above 100 % (or at an infinite limit) the midpoint can round back onto the
+    // tolerance just tried; that attempt would only repeat itself for ever, so the search
+    // ends there.
+    if (next == q) break;
+    q = next;
   } while (hi - lo > step);
   return result;
 }

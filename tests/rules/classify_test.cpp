@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 #include "tests/rules/tree_builder.h"
@@ -211,6 +214,42 @@ TEST(ClassifyInstance, BisectsTowardsTheSmallestTolerance) {
   }
 }
 
+TEST(ClassifyInstance, HugeOrInfiniteLimitEndsTheSearch) {
+  // Near 1e30 the midpoint of two neighbouring floats rounds back onto one of them, and at
+  // an infinite limit every midpoint is infinite: the search must still end. Tolerances
+  // above 100 % never become the result, so an infinite limit classifies only exact fits.
+  struct Case {
+    const char* what;
+    float maxPercent;
+    InstanceVector instance;
+    int expected;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {"1e30, nothing fires", 1e30f, instance_of(2, 2, 1), -1},
+      {"3e38, nothing fires", 3e38f, instance_of(2, 2, 1), -1},
+      {"1e7, nothing fires", 1e7f, instance_of(2, 2, 1), -1},
+      {"infinite, nothing fires", inf, instance_of(2, 2, 1), -1},
+      {"infinite, a rule fires from 33.3 %", inf, instance_of(2, 0, 0), -1},
+      {"infinite, an exact fit", inf, instance_of(0, 2, 2), 0},
+      {"1e30, a rule fires from 33.3 %", 1e30f, instance_of(2, 0, 0), 1},
+  };
+  for (const Case& c : cases) {
+    auto problem = make_rules_problem();
+    problem->maxPercentMismatches = c.maxPercent;
+    TreeOwner tree{make_sample_tree()};
+    ScoreVector scores{};
+    float percentage = -7.0f;
+    EXPECT_EQ(classify_instance(*problem, c.instance, *tree.root, -1, scores, percentage),
+              c.expected)
+        << c.what;
+    if (c.expected == 1) {
+      EXPECT_GE(percentage, 100.0f / 3.0f) << c.what;
+      EXPECT_LT(percentage, 100.0f) << c.what;
+    }
+  }
+}
+
 TEST(ClassifyInstance, RefusedDecisionTriesALargerTolerance) {
   auto problem = make_rules_problem();
   TreeOwner tree{make_sample_tree()};
@@ -261,6 +300,185 @@ TEST(ClassifyInstance, HundredsOfPartlyMatchingRulesAllVote) {
   EXPECT_EQ(percentage, 50.0f);
   EXPECT_EQ(scores[0], 870.0f);
   EXPECT_EQ(scores[1], 0.0f);
+}
+
+}  // namespace
+}  // namespace corvela::testing
+
+namespace corvela::testing {
+namespace {
+
+// The classification of the design taken literally: each attempt zeroes the votes and walks
+// the tree, admitting a missed condition wherever the budget allows, with no shortcut.
+int walk_votes(const Problem& problem, const InstanceVector& instance, const SEtreeNode& node,
+               double q, int m, int d, ScoreVector& scores) {
+  int fired = 0;
+  for (const SEtreeNode* k = node.firstChild; k != nullptr; k = k->nextSibling) {
+    if (instance[static_cast<std::size_t>(k->attribute)] == static_cast<float>(k->value)) {
+      if (k->state != STATE_RULE) {
+        fired += walk_votes(problem, instance, *k, q, m, d + 1, scores);
+      } else if (m * 100.0 / (d + 1) <= q) {
+        const float w = rule_weight(problem, d + 1);
+        for (int c = 0; c < problem.numClasses; ++c) {
+          scores[static_cast<std::size_t>(c)] +=
+              w * static_cast<float>(k->classCounts[static_cast<std::size_t>(c)]);
+        }
+        ++fired;
+      }
+    } else if (m < problem.maxNumMismatches) {
+      fired += walk_votes(problem, instance, *k, q, m + 1, d + 1, scores);
+    }
+  }
+  return fired;
+}
+
+int walk_attempt(const Problem& problem, const InstanceVector& instance, const SEtreeNode& root,
+                 double q, ScoreVector& scores) {
+  scores.fill(0.0f);
+  const int fired = walk_votes(problem, instance, root, q, 0, 0, scores);
+  std::fprintf(problem.logStream, "R=%d ", fired);
+  if (fired > 0) {
+    const int c = resolve_votes(problem, scores);
+    if (c >= 0) {
+      std::fprintf(problem.logStream, "=> %s\n",
+                   problem.attributes[static_cast<std::size_t>(problem.classAttr)]
+                       .valueNames[static_cast<std::size_t>(c)]
+                       .data());
+      return c;
+    }
+  }
+  std::fprintf(problem.logStream, "=> nomatch\n");
+  return -1;
+}
+
+int walk_bisection(const Problem& problem, const InstanceVector& instance, const SEtreeNode& root,
+                   ScoreVector& scores, float& percentage) {
+  float lo = 0.0f;
+  float hi = problem.maxPercentMismatches;
+  float q = 0.0f;
+  const float step = 100.0f / static_cast<float>(problem.numAttributes * problem.numAttributes);
+  float best = 100.0f;
+  int result = -1;
+  ScoreVector scratch{};
+  do {
+    const int c = walk_attempt(problem, instance, root, static_cast<double>(q), scratch);
+    if (c == -1) {
+      lo = q;
+    } else {
+      if (best >= q) {
+        best = q;
+        result = c;
+        percentage = q;
+        scores = scratch;
+      }
+      if (q - lo < step) break;
+      hi = q;
+    }
+    q = (lo + hi) / 2.0f;
+  } while (hi - lo > step);
+  return result;
+}
+
+struct Lcg {
+  std::uint32_t x = 2024;
+  int next(int n) {
+    x = x * 1664525u + 1013904223u;
+    return static_cast<int>((x >> 8) % static_cast<std::uint32_t>(n));
+  }
+};
+
+// A tree over attributes in increasing order, as the search builds it; some rules have
+// children (reached only through a missed rule condition). `keep` of 100 nodes are made.
+void grow(SEtreeNode* node, int firstAttribute, int depth, int keep, Lcg& lcg) {
+  if (depth == 5) return;
+  for (int a = firstAttribute; a < 8; ++a) {
+    for (int v = 0; v < 3; ++v) {
+      if (lcg.next(100) >= keep) continue;
+      const bool rule = depth == 4 || (depth > 0 && lcg.next(3) == 0);
+      SEtreeNode* child =
+          add_node(node, a, v, rule ? STATE_RULE : STATE_E,
+                   {lcg.next(9), lcg.next(9), lcg.next(9)}, rule ? lcg.next(3) : 0);
+      if (!rule || lcg.next(4) == 0) grow(child, a + 1, depth + 1, keep, lcg);
+    }
+  }
+}
+
+TEST(ClassifyInstance, SharedWalkGivesWhatAWalkPerAttemptGives) {
+  struct Setting {
+    int keep;  // share of candidate nodes made, in percent
+    int weight;
+    int criterion;
+    float minUtility;
+    float minSignificance;
+    int maxMismatches;
+    float maxPercent;
+  };
+  const Setting settings[] = {
+      {50, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, 100},
+      {50, WEIGHT_INVL, RESOLUTION_UTILITY, UNSET_VALUE, 0, 2, 100},
+      {50, WEIGHT_LINE, RESOLUTION_ACCURACY, 0.5f, 0, 3, 60},
+      {50, WEIGHT_INVQ, RESOLUTION_UTILITY, 0.2f, 0.4f, 1, 100},
+      {50, WEIGHT_QUAD, RESOLUTION_ACCURACY, UNSET_VALUE, 0.3f, 4, 250},
+      {50, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 0, 100},
+      // Dense trees reach more rules than the shared walk lists, which then walks again.
+      {90, WEIGHT_INVL, RESOLUTION_ACCURACY, 0.6f, 0, 8, 100},
+      {90, WEIGHT_QUAD, RESOLUTION_UTILITY, UNSET_VALUE, 0.2f, 2, 100},
+  };
+  for (const Setting& s : settings) {
+    auto problem = make_rules_problem();
+    problem->numAttributes = 9;
+    for (int a = 0; a < 8; ++a) {
+      Attribute& attr = problem->attributes[static_cast<std::size_t>(a)];
+      attr.type = 'N';
+      attr.numValues = 3;
+    }
+    problem->classAttr = 8;
+    problem->numClasses = 3;
+    Attribute& cls = problem->attributes[8];
+    copy_name(cls.valueNames[0], "c0");
+    copy_name(cls.valueNames[1], "c1");
+    copy_name(cls.valueNames[2], "c2");
+    problem->classPriors = {0.3f, 0.3f, 0.4f};
+    problem->classUtility[0][1] = -2.0f;
+    problem->classUtility[2][0] = 0.5f;
+    problem->resolutionWeight = s.weight;
+    problem->resolutionCriterion = s.criterion;
+    problem->classMinUtility = s.minUtility;
+    problem->classMinSignificance.fill(s.minSignificance);
+    problem->maxNumMismatches = s.maxMismatches;
+    problem->maxPercentMismatches = s.maxPercent;
+    problem->logItems[LOG_CLASSIFICATION] = 1;
+    Lcg lcg;
+    TreeOwner tree{add_node(nullptr, -1, -1, STATE_E, {0, 0, 0})};
+    grow(tree.root, 0, 0, s.keep, lcg);
+    for (int i = 0; i < 300; ++i) {
+      InstanceVector instance{};
+      for (int a = 0; a < 8; ++a) {
+        instance[static_cast<std::size_t>(a)] = static_cast<float>(lcg.next(4) - (i % 5 == 0));
+      }
+      std::FILE* log = problem->logStream;
+      problem->logStream = std::tmpfile();
+      ScoreVector expectedScores{};
+      expectedScores.fill(-7.0f);
+      float expectedPercentage = -7.0f;
+      const int expected =
+          walk_bisection(*problem, instance, *tree.root, expectedScores, expectedPercentage);
+      const std::string expectedTrace = read_stream(problem->logStream);
+      std::fclose(problem->logStream);
+      problem->logStream = std::tmpfile();
+      ScoreVector scores{};
+      scores.fill(-7.0f);
+      float percentage = -7.0f;
+      EXPECT_EQ(classify_instance(*problem, instance, *tree.root, -1, scores, percentage),
+                expected)
+          << s.keep << " " << s.weight << " instance " << i;
+      EXPECT_EQ(percentage, expectedPercentage) << i;
+      EXPECT_EQ(scores, expectedScores) << i;
+      EXPECT_EQ(read_stream(problem->logStream), expectedTrace) << i;
+      std::fclose(problem->logStream);
+      problem->logStream = log;
+    }
+  }
 }
 
 }  // namespace
