@@ -126,6 +126,33 @@ TEST(TestRules, ScoresPrintInGeneralFloatForm) {
   EXPECT_EQ(read_stream(problem->logStream), "c2:c1 999996 1e+06 28 0\nc0:c0 4 0 0 0\n");
 }
 
+TEST(TestRules, ResultNumbersFollowTheGeneralFloatConversion) {
+  // One rule of two conditions under invl (weight 0.5) over ten classes. The votes are
+  // whole numbers below and at a million, beyond six digits, negative, and halves:
+  // "%g" keeps six significant digits, so 1234567 prints as 1.23457e+06 and 999999.5 as
+  // 1e+06, while 999999 and 100000 print in full.
+  auto problem = make_rules_problem();
+  problem->logLevel = 1;
+  problem->resolutionWeight = WEIGHT_INVL;
+  problem->numClasses = 10;
+  Attribute& cls = problem->attributes[3];
+  cls.numValues = 10;
+  for (int c = 2; c < 10; ++c) {
+    copy_name(cls.valueNames[static_cast<std::size_t>(c)], ("c" + std::to_string(c)).c_str());
+  }
+  TreeOwner tree{add_node(nullptr, -1, -1, STATE_E, {})};
+  SEtreeNode* top = add_node(tree.root, 0, 0, STATE_E, {});
+  add_node(top, 1, 0, STATE_RULE,
+           {2469134, 1999998, 2000000, 1999999, 200000, -2469134, 7, 0, 123456789, 1}, 8);
+  const std::string path = make_temp_dir() + "/test.dat";
+  write_file(path, "x x x c0\n");
+  copy_name(problem->psetFile, path.c_str());
+  (void)test_rules(*problem, *tree.root);
+  // 123456789 is 123456792 as a float; its half prints as 6.17284e+07.
+  EXPECT_EQ(read_stream(problem->logStream),
+            "c0:c8 1.23457e+06 999999 1e+06 1e+06 100000 -1.23457e+06 3.5 0 6.17284e+07 0.5 0\n");
+}
+
 TEST(TestRules, NothingClassifiedGivesMinusOne) {
   auto problem = make_rules_problem();
   problem->logLevel = 1;  // no table
