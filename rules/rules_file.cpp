@@ -161,6 +161,23 @@ bool read_candidates(const Problem& problem, RulesReader& reader, std::int16_t& 
   return true;
 }
 
+// Reads the counts of one line. Counts of rows are never negative, and their total over the
+// classes, which the listings print, must still be an int.
+bool read_counts(const Problem& problem, RulesReader& reader, int numClasses,
+                 std::array<int, MAX_CLASSES>& counts) {
+  long total = 0;
+  for (int c = 0; c < numClasses; ++c) {
+    int& count = counts[static_cast<std::size_t>(c)];
+    if (!read_int(problem, reader, 0, INT_MAX, "a class count", count)) return false;
+    total += count;
+  }
+  if (total > INT_MAX) {
+    report_damage(problem, reader, "the class counts of a node add up beyond 2147483647", 1);
+    return false;
+  }
+  return true;
+}
+
 // Reads a node's condition and checks it against the attribute table (the root's -1 -1 is
 // taken as written).
 bool read_condition(const Problem& problem, RulesReader& reader, int depth, std::int16_t& attribute,
@@ -198,14 +215,8 @@ SEtreeNode* read_node_at(Problem& problem, RulesReader& reader, int numClasses, 
          read_float(problem, reader, "a significance", node->significance) &&
          read_float(problem, reader, "a utility", node->utility);
   }
-  for (int c = 0; ok && c < numClasses; ++c) {
-    ok = read_int(problem, reader, INT_MIN, INT_MAX, "a class count",
-                  node->classCounts[static_cast<std::size_t>(c)]);
-  }
-  for (int c = 0; ok && c < numClasses; ++c) {
-    ok = read_int(problem, reader, INT_MIN, INT_MAX, "a class count",
-                  node->newCounts[static_cast<std::size_t>(c)]);
-  }
+  ok = ok && read_counts(problem, reader, numClasses, node->classCounts) &&
+       read_counts(problem, reader, numClasses, node->newCounts);
   if (ok && node->state == STATE_U) {
     node->expandInfo = new ExpandInfo{};
     ok = read_candidates(problem, reader, node->expandInfo->candidateCount,
@@ -295,6 +306,11 @@ int read_discretization(Problem& problem, RulesReader& reader) {
     long numValues = 0;
     if (!parse_integer(word_at(words, count, 3), 1, MAX_VALUES, numValues)) {
       report_damage(problem, reader, "the number of intervals must be 1 to 16");
+      return -1;
+    }
+    if (i == problem.classAttr && numValues > MAX_CLASSES) {
+      // Every class table has MAX_CLASSES columns, whichever block comes first in the file.
+      report_damage(problem, reader, "the class attribute must have 1 to 10 values");
       return -1;
     }
     if (count < 4 + numValues - 1) {

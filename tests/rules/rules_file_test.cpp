@@ -169,6 +169,10 @@ TEST(RulesFile, DamagedFileIsReportedAndChangesNothing) {
   const Case cases[] = {
       {good.substr(0, good.find("2 0\n4 1")), "line 48: the file ends where an attribute must be"},
       {replace(" 4 1\n 4 1", " 4 1\n 4 x1"), "line 20: \"x1\" where a class count must be"},
+      {replace(" 4 1\n 4 1", " 4 1\n 4 -1"),
+       "line 20: a class count -1 is out of range (0 to 2147483647)"},
+      {replace(" 4 1\n 4 1", " 4 1\n 2147483647 1"),
+       "line 20: the class counts of a node add up beyond 2147483647"},
       {replace("4 0 0 -1 -1", "7 0 0 -1 -1"), "line 18: a node state 7 is out of range (0 to 4)"},
       {replace("4 0 0 -1 -1", "4 2 0 -1 -1"), "line 18: a rule class 2 is out of range (0 to 1)"},
       {replace("0 0\n4 0", "4 0\n4 0"), "line 17: an attribute 4 is out of range (0 to 3)"},
@@ -207,6 +211,38 @@ TEST(RulesFile, DamagedFileIsReportedAndChangesNothing) {
   write_file(path, std::string(kHeader) + depth_chain(20));
   TreeOwner loaded{load_rules_file(*problem, path.c_str())};
   EXPECT_NE(loaded.root, nullptr);
+}
+
+TEST(RulesFile, ClassAttributeOfMoreThanTenIntervalsIsRefused) {
+  // A numeric class whose intervals come after the class block: 11 intervals would be more
+  // classes than any class table holds; 10 are read.
+  struct Case {
+    const char* line;
+    bool loads;
+  };
+  const Case cases[] = {{"R S equal-width 11 1 2 3 4 5 6 7 8 9 10", false},
+                        {"R S equal-width 10 1 2 3 4 5 6 7 8 9", true}};
+  for (const Case& c : cases) {
+    auto problem = counted_problem();
+    Attribute& cls = problem->attributes[3];
+    cls.type = 'R';
+    cls.discType = 'S';
+    cls.isNumeric = 1;
+    copy_name(cls.scheme, "equal-width");
+    const std::string path = make_temp_dir() + "/class.rul";
+    write_file(path, std::string("Class Information:\nc0 c1 \n0.5 0.5 \n"
+                                 "Discretization Information:\nN\nN\nN\n") +
+                         c.line + "\nRules:\nNodes Searched: 9 Rules: 3\n" + kRulesBody);
+    TreeOwner loaded{load_rules_file(*problem, path.c_str())};
+    EXPECT_EQ(loaded.root != nullptr, c.loads) << c.line;
+    EXPECT_EQ(cls.numValues, c.loads ? 10 : 2) << c.line;
+    if (!c.loads) {
+      EXPECT_NE(read_stream(problem->logStream)
+                    .find("Corvela: Cannot read rules file " + path +
+                          "\nline 8: the class attribute must have 1 to 10 values\n"),
+                std::string::npos);
+    }
+  }
 }
 
 TEST(ListRules, LineAndTreeForms) {
