@@ -6,6 +6,7 @@
 #include "data/loader.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +60,18 @@ void report_with_file(const Problem& problem, const char* text, const char* file
   std::fflush(problem.logStream);
 }
 
+// The end of the lines of a scan: 0 at the end of the file, -1 after reporting a read that
+// failed. A directory opens like a file and fails at its first read; taking that for the end
+// would load an empty training set and let the run go on as if all were well.
+[[nodiscard]] int end_of_lines(const Problem& problem, const char* fileName, Reader& reader) {
+  if (!std::ferror(reader.file.get())) return 0;
+  const int readError = errno;
+  log_failure(problem, "Cannot open data set");
+  std::fprintf(problem.logStream, "Data set: %s: %s\n", fileName, std::strerror(readError));
+  std::fflush(problem.logStream);
+  return -1;
+}
+
 // The file must not change between the scans; a scan that finds other lines than the first
 // one counted fails rather than write past the rows it has.
 void report_changed(const Problem& problem, const char* fileName) {
@@ -76,7 +89,10 @@ void report_changed(const Problem& problem, const char* fileName) {
   n = 0;
   for (;;) {
     const int count = read_words(reader.file.get(), fields, numAttributes);
-    if (count == -1) break;
+    if (count == -1) {
+      if (end_of_lines(problem, fileName, reader) < 0) return -1;
+      break;
+    }
     if (count == 0) continue;
     ++line;
     char text[80];
@@ -106,7 +122,10 @@ void report_changed(const Problem& problem, const char* fileName) {
   int row = 0;
   for (;;) {
     const int count = read_words(reader.file.get(), fields, numAttributes);
-    if (count == -1) break;
+    if (count == -1) {
+      if (end_of_lines(problem, fileName, reader) < 0) return -1;
+      break;
+    }
     if (count == 0) continue;
     if (count != numAttributes || row >= set.numInstances) {
       report_changed(problem, fileName);

@@ -199,6 +199,19 @@ TEST(LoadTrainingSet, MissingFileFailsNamingIt) {
                 path + "\n");
 }
 
+TEST(LoadTrainingSet, FileThatCannotBeReadFailsNamingItAndTheReason) {
+  // A directory opens for reading like a file; only its first read fails.
+  auto problem = weather_problem();
+  problem->logLevel = 0;
+  DataSet set{};
+  const std::string path = make_temp_dir();
+  EXPECT_EQ(load_training_set(*problem, path.c_str(), set), -1);
+  EXPECT_EQ(read_stream(problem->logStream),
+            "Corvela: Loading training set\n\nCorvela: Cannot open data set\nData set: " + path +
+                ": Is a directory\n");
+  EXPECT_TRUE(set.codes.empty() && set.reals.empty() && set.counts.empty());
+}
+
 TEST(LoadTrainingSetDeathTest, UnknownNominalValueStopsTheProgram) {
   auto problem = weather_problem();
   problem->logStream = stderr;
@@ -425,3 +438,4 @@ TEST(SortRows, AgreesWithTheDocumentedMergeSortOnRandomRows) {
 
 }  // namespace
 }  // namespace corvela
+

@@ -1,0 +1,2 @@
+red yes
+blue no
