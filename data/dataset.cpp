@@ -6,6 +6,7 @@
 #include "data/dataset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,9 @@ int parse_number(const char* field, float& value) {
   if (read_plain_decimal(field, value)) return 0;
   float f;
   if (std::sscanf(field, "%f", &f) != 1) return -1;
+  // "nan", "inf" and numbers beyond the float range read as no number one can count with:
+  // they would make every sum, mean and separator of the attribute NaN or infinite.
+  if (!std::isfinite(f)) return -1;
   value = f;
   return 0;
 }

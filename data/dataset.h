@@ -29,7 +29,8 @@ struct DataSet {
 };
 
 // The float of a numeric field: MISSING_NUMBER for "?", else the number a "%f" read gives.
-// Returns 0 when the field reads as a number, -1 when it does not (value is then unchanged).
+// Returns 0 when the field reads as a number, -1 when it does not or when the read gives no
+// finite float ("nan", "inf", "1e39"); the value is then unchanged.
 [[nodiscard]] int parse_number(const char* field, float& value);
 
 // The interval code of x: the first i in 0..numValues-2 with x <= separators[i], else

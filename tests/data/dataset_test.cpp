@@ -95,12 +95,8 @@ TEST(ParseNumber, AgreesWithAFormattedFloatRead) {
                          "1.5e-3x",
                          "12abc",
                          "1..2",
-                         "inf",
-                         "-INF",
-                         "infinity",
                          "0x1p3",
                          "0x1.8",
-                         "3.4028236e38",
                          "1e-46",
                          "99999999999999999999",
                          "0.12345678901",
@@ -116,10 +112,18 @@ TEST(ParseNumber, AgreesWithAFormattedFloatRead) {
   }
 }
 
-TEST(ParseNumber, NanReadsAsNan) {
-  float got = 0.0f;
-  EXPECT_EQ(parse_number("nan", got), 0);
-  EXPECT_TRUE(got != got);
+TEST(ParseNumber, FieldsThatReadAsNoFiniteFloatAreRefused) {
+  // 3.4028236e38 is past the float range's rounding edge, so a "%f" read gives infinity.
+  const char* words[] = {"nan",  "NaN",       "-nan",     "nan(12)",     "inf",     "-INF",
+                         "+Inf", "infinity",  "INFINITYx", "3.4028236e38", "-1e39", "0x1p200"};
+  for (const char* word : words) {
+    float value = 42.0f;
+    EXPECT_EQ(parse_number(word, value), -1) << word;
+    EXPECT_EQ(value, 42.0f) << word;
+  }
+  float largest = 0.0f;
+  EXPECT_EQ(parse_number("3.4028234e38", largest), 0);
+  EXPECT_EQ(largest, 3.4028234e38f);
 }
 
 TEST(ParseNumber, QuestionMarkIsMissingAndNonNumbersFail) {

@@ -174,6 +174,10 @@ TEST(LoadTrainingSet, FailuresNameTheLineAndTheFile) {
        "Corvela: Too few fields in data set (line=2)\n"},
       {"sunny 10 a yes\n\nrain 30 b no extra", "Corvela: Too many fields in data set (line=2)\n"},
       {"sunny 10 a yes\nrain hot b no\n", "Corvela: Not a number hot for temp (2) line=1\n"},
+      // No finite float: the statistics and separators would all be NaN or infinite.
+      {"sunny 10 a yes\nrain 3 b no\nrain -Infinity b no\n",
+       "Corvela: Not a number -Infinity for temp (2) line=2\n"},
+      {"sunny NaN a yes\n", "Corvela: Not a number NaN for temp (2) line=0\n"},
   };
   for (const auto& c : cases) {
     auto problem = weather_problem();
