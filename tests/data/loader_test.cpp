@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -443,3 +444,104 @@ TEST(SortRows, AgreesWithTheDocumentedMergeSortOnRandomRows) {
 }  // namespace
 }  // namespace corvela
 
+namespace corvela {
+namespace {
+
+// The merge sort of line numbers by their rows of codes, as the loader documents it, on
+// plain vectors: exchange sort below 20 entries; otherwise the halves at n/2 are sorted,
+// merged into a new array (the first half's head only when it is smaller), and copied back.
+void merge_sort_lines(const std::vector<std::vector<int>>& rows, std::vector<int>& lines,
+                      std::size_t from, std::size_t n) {
+  if (n < 20) {
+    for (std::size_t i = from; i + 1 < from + n; ++i) {
+      for (std::size_t p = i + 1; p < from + n; ++p) {
+        if (rows[lines[i]] > rows[lines[p]]) std::swap(lines[i], lines[p]);
+      }
+    }
+    return;
+  }
+  const std::size_t h = n / 2;
+  merge_sort_lines(rows, lines, from, h);
+  merge_sort_lines(rows, lines, from + h, n - h);
+  std::vector<int> merged(n);
+  std::size_t first = from;
+  std::size_t second = from + h;
+  for (std::size_t k = 0; k < n; ++k) {
+    const bool secondDone = second == from + n;
+    if (first < from + h && (secondDone || rows[lines[first]] < rows[lines[second]])) {
+      merged[k] = lines[first++];
+    } else {
+      merged[k] = lines[second++];
+    }
+  }
+  std::copy(merged.begin(), merged.end(), lines.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+TEST(LoadTrainingSet, DistinctRowsFollowTheFileOrderOfTheDocumentedRepresentatives) {
+  std::uint32_t state = 2026;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) & 32767u);
+  };
+  const char* const names[] = {"a", "b", "c"};
+  // Few attributes of few values give many equal lines; 17 attributes take the plain sort.
+  const struct {
+    int width;
+    int values;
+  } shapes[] = {{1, 2}, {2, 2}, {3, 3}, {17, 2}};
+  for (const auto& shape : shapes) {
+    for (int n : {19, 20, 21, 39, 40, 41, 1000}) {
+      auto problem = make_problem();
+      problem->logLevel = 0;
+      problem->numAttributes = shape.width;
+      for (int a = 0; a < shape.width; ++a) {
+        const std::string name = "n" + std::to_string(a);
+        if (shape.values == 2) {
+          nominal(problem->attributes[a], name.c_str(), {"a", "b"});
+        } else {
+          nominal(problem->attributes[a], name.c_str(), {"a", "b", "c"});
+        }
+      }
+      problem->classAttr = shape.width - 1;
+      problem->numClasses = shape.values;
+
+      std::vector<std::vector<int>> rows(static_cast<std::size_t>(n));
+      std::string text;
+      for (auto& row : rows) {
+        for (int a = 0; a < shape.width; ++a) {
+          row.push_back(next() % shape.values);
+          text += std::string(names[row.back()]) + (a + 1 < shape.width ? " " : "\n");
+        }
+      }
+      std::vector<int> lines(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) lines[static_cast<std::size_t>(i)] = i;
+      merge_sort_lines(rows, lines, 0, lines.size());
+      // Each run of equal rows in sorted order is stood for by its first line, which takes
+      // the run's count; the groups then appear in the file order of those lines.
+      std::vector<int> groupCount(static_cast<std::size_t>(n), 0);
+      int representative = lines[0];
+      for (const int line : lines) {
+        if (rows[line] != rows[representative]) representative = line;
+        ++groupCount[static_cast<std::size_t>(representative)];
+      }
+
+      Loaded loaded = load(std::move(problem), text);
+      ASSERT_EQ(loaded.status, 0);
+      int row = 0;
+      for (int line = 0; line < n; ++line) {
+        if (groupCount[static_cast<std::size_t>(line)] == 0) continue;
+        ASSERT_LT(row, loaded.set.numInstances);
+        EXPECT_EQ(row_codes(loaded.set, row), rows[static_cast<std::size_t>(line)])
+            << "width=" << shape.width << " n=" << n << " row=" << row;
+        EXPECT_EQ(loaded.set.counts[static_cast<std::size_t>(row)],
+                  groupCount[static_cast<std::size_t>(line)])
+            << "width=" << shape.width << " n=" << n << " row=" << row;
+        ++row;
+      }
+      EXPECT_EQ(loaded.set.numInstances, row) << "width=" << shape.width << " n=" << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvela
