@@ -569,6 +569,11 @@ int read_header(Problem& problem, RulesReader& reader) {
   Name words[10];
   for (;;) {
     int count = header_line(reader, words, 10);
+    if (count == -2) {
+      // No header line holds so many words: the file is not what it claims to be.
+      report_damage(problem, reader, "a header line of more than 10 words");
+      return -1;
+    }
     if (count < 0) {
       report_damage(problem, reader, "no \"Rules:\" line ends the header");
       return -1;

@@ -189,6 +189,8 @@ TEST(RulesFile, DamagedFileIsReportedAndChangesNothing) {
       {replace("Nodes Searched: 9", "Nodes Seen: 9"),
        "line 10: expected \"Nodes Searched: <number> Rules: <number>\""},
       {good.substr(0, good.find("Rules:\n")), "line 8: no \"Rules:\" line ends the header"},
+      {replace("Rules:\n", "1 2 3 4 5 6 7 8 9 10 11\nRules:\n"),
+       "line 9: a header line of more than 10 words"},
       {std::string(kHeader) + depth_chain(21),
        "line 137: the tree is nested deeper than 20 conditions"},
   };
