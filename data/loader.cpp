@@ -32,9 +32,11 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // A larger stdio buffer than the default makes each scan cost little more than the read.
 constexpr std::size_t kReadBufferSize = 1 << 20;
 
+// The buffer is declared first so that it outlives the stream: the file is closed before
+// the buffer it reads into is given back.
 struct Reader {
-  FilePtr file;
   std::vector<char> buffer;
+  FilePtr file;
 };
 
 [[nodiscard]] int open_data_set(const Problem& problem, const char* fileName, Reader& reader) {
