@@ -5,6 +5,7 @@
 
 #include "rules/test_run.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,20 @@ int next_data_line(const Problem& problem, std::FILE* stream, Name* words, int& 
     ++lineNumber;
     if (count > 0) return count;
   }
+}
+
+// A data file that opened but could not be read (a folder, a failing disk) is no more
+// usable than one that cannot be opened: report it the same way, with the reason on a line of
+// its own, close it and answer true. Answers false when the reading simply reached the end.
+bool report_read_error(const Problem& problem, std::FILE* stream, const char* purpose) {
+  if (!std::ferror(stream)) return false;
+  const int readError = errno;
+  std::fclose(stream);
+  std::string text = std::string("Cannot open ") + problem.psetFile.data() + purpose;
+  log_failure(problem, text.c_str());
+  std::fprintf(problem.logStream, "%s: %s\n", problem.psetFile.data(), std::strerror(readError));
+  std::fflush(problem.logStream);
+  return true;
 }
 
 // Appends " %g" of a value to a line buffer. Whole numbers of at most six digits, which
@@ -202,6 +217,7 @@ float test_rules(Problem& problem, const SEtreeNode& root) {
     std::fwrite(line, 1, static_cast<std::size_t>(p - line), out);
     std::fflush(out);
   }
+  if (report_read_error(problem, stream, " for testing")) return -1.0f;
   std::fclose(stream);
   problem.testedCount = lines;
 
@@ -279,6 +295,10 @@ int run_test_or_produce(Problem& problem) {
     }
   }
   std::fflush(out);
+  if (report_read_error(problem, stream, " for production")) {
+    free_tree(root);
+    return -1;
+  }
   std::fclose(stream);
   free_tree(root);
   return 0;

@@ -179,6 +179,20 @@ TEST(TestRules, UnopenableFileKeepsThePreviousResults) {
             "Corvela: Cannot open /nonexistent/test.dat for testing\n");
 }
 
+TEST(TestRules, FolderAsTestFileIsReportedLikeAnUnopenableOne) {
+  auto problem = make_rules_problem();
+  TreeOwner tree{make_sample_tree()};
+  const std::string dir = make_temp_dir();
+  copy_name(problem->psetFile, dir.c_str());
+  problem->pcc = 0.5f;
+  problem->testedCount = 8;
+  EXPECT_EQ(test_rules(*problem, *tree.root), -1.0f);
+  EXPECT_EQ(problem->pcc, 0.5f);
+  EXPECT_EQ(problem->testedCount, 8);
+  EXPECT_EQ(read_stream(problem->logStream),
+            "Corvela: Cannot open " + dir + " for testing\n" + dir + ": Is a directory\n");
+}
+
 // A test run from a rules file on disk under each resolution weight: the instance
 // (x, y, z) fits (a0=x) {4,1}, 1 condition, and (a1=y)(a2=z) {0,3}, 2 conditions.
 TEST(RunTestOrProduce, EachWeightScalesTheVotesOfLongRules) {
@@ -224,13 +238,19 @@ TEST(RunTestOrProduce, ProduceWritesClassesAndPercentages) {
   EXPECT_EQ(read_stream(out), "c0 0\nc1 37.5\nunclassified\n");
   std::fclose(out);
 
-  // Neither a missing production file nor a missing rules file gives a result.
+  // Neither a missing or unreadable production file nor a missing rules file gives a result.
   copy_name(problem->psetFile, (dir + "/absent.dat").c_str());
+  EXPECT_EQ(run_test_or_produce(*problem), -1);
+  copy_name(problem->psetFile, dir.c_str());
   EXPECT_EQ(run_test_or_produce(*problem), -1);
   copy_name(problem->finalRulesFile, (dir + "/absent.rul").c_str());
   EXPECT_EQ(run_test_or_produce(*problem), -1);
   const std::string log = read_stream(problem->logStream);
   EXPECT_NE(log.find("Corvela: Cannot open " + dir + "/absent.dat for production\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Corvela: Cannot open " + dir + " for production\n" + dir +
+                     ": Is a directory\n"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("Corvela: Cannot open input rules file\n"), std::string::npos) << log;
