@@ -11,15 +11,6 @@
 #include "run/log.h"
 
 namespace corvela {
-namespace {
-
-[[noreturn]] void refuse_value_count(const Problem& problem) {
-  std::fprintf(problem.logStream, "Corvela configured to use variables with 2 to %d values\n",
-               MAX_VALUES);
-  fatal_exit(problem);
-}
-
-}  // namespace
 
 // Reads the class, value and count factors and N, merges the blocks of attribute a down to N
 // intervals and sets its numValues and separators. Returns -1 for an unknown factor word;
@@ -102,17 +93,9 @@ int discretize_top_down_bottom_up(Problem& problem, DataSet& set, int a) {
     log_failure(problem, "Unknown class factor");
     return -1;
   }
-  const int valueKind = parse_value_factor(attribute.schemeArgs[1].data());
-  if (valueKind < 0) {
-    log_failure(problem, "Unknown value factor");
-    return -1;
-  }
-  const int countKind = parse_count_factor(attribute.schemeArgs[2].data());
-  if (countKind < 0) {
-    std::fprintf(problem.logStream, "Unknown count factor (%s)\n", attribute.schemeArgs[2].data());
-    std::fflush(problem.logStream);
-    return -1;
-  }
+  int valueKind = 0;
+  int countKind = 0;
+  if (read_value_and_count_factors(problem, a, valueKind, countKind) < 0) return -1;
   const int numValues = whole_argument(problem, a, 3);
   std::fprintf(problem.logStream, "Static, Top-Down then Bottom-Up (%d values)\n", numValues);
   print_statistics(problem, a);

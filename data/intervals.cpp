@@ -119,6 +119,29 @@ int parse_class_factor(const char* word) {
   return find_word(word, words, 4);
 }
 
+int read_value_and_count_factors(const Problem& problem, int a, int& valueKind,
+                                 int& countKind) {
+  const Attribute& attribute = problem.attributes[static_cast<std::size_t>(a)];
+  valueKind = parse_value_factor(attribute.schemeArgs[1].data());
+  if (valueKind < 0) {
+    log_failure(problem, "Unknown value factor");
+    return -1;
+  }
+  countKind = parse_count_factor(attribute.schemeArgs[2].data());
+  if (countKind < 0) {
+    std::fprintf(problem.logStream, "Unknown count factor (%s)\n", attribute.schemeArgs[2].data());
+    std::fflush(problem.logStream);
+    return -1;
+  }
+  return 0;
+}
+
+void refuse_value_count(const Problem& problem) {
+  std::fprintf(problem.logStream, "Corvela configured to use variables with 2 to %d values\n",
+               MAX_VALUES);
+  fatal_exit(problem);
+}
+
 IntervalNode* new_interval(const Problem& problem, int first, int last) {
   IntervalNode* node = new (std::nothrow) IntervalNode{};
   if (node == nullptr) {

@@ -47,6 +47,14 @@ int parse_value_factor(const char* word);
 int parse_count_factor(const char* word);
 int parse_class_factor(const char* word);
 
+// Reads the value factor (argument 1) and the count factor (argument 2) of attribute a's
+// scheme. Returns 0, or -1 after "Unknown value factor" or "Unknown count factor (%s)\n".
+[[nodiscard]] int read_value_and_count_factors(const Problem& problem, int a, int& valueKind,
+                                               int& countKind);
+
+// Writes "Corvela configured to use variables with 2 to %d values\n" and ends the program.
+[[noreturn]] void refuse_value_count(const Problem& problem);
+
 // A whole-number ("%d") or fractional ("%lf") argument `pos` (from 0) of attribute a's scheme.
 // A missing ("null") or non-numeric word writes "Corvela: Scheme %s of %s needs a whole
 // number as argument %d, not %s" (or "a number"), counting arguments from 1, and ends the

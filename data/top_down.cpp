@@ -23,25 +23,13 @@ int discretize_top_down(Problem& problem, DataSet& set, int a) {
     log_failure(problem, "Unknown Top-Down evaluation function");
     return -1;
   }
-  const int valueKind = parse_value_factor(attribute.schemeArgs[1].data());
-  if (valueKind < 0) {
-    log_failure(problem, "Unknown value factor");
-    return -1;
-  }
-  const int countKind = parse_count_factor(attribute.schemeArgs[2].data());
-  if (countKind < 0) {
-    std::fprintf(problem.logStream, "Unknown count factor (%s)\n", attribute.schemeArgs[2].data());
-    std::fflush(problem.logStream);
-    return -1;
-  }
+  int valueKind = 0;
+  int countKind = 0;
+  if (read_value_and_count_factors(problem, a, valueKind, countKind) < 0) return -1;
   const int numValues = whole_argument(problem, a, 3);
   std::fprintf(problem.logStream, "Static, Top-Down (%d values)\n", numValues);
   print_statistics(problem, a);
-  if (numValues > MAX_VALUES || numValues < 2) {
-    std::fprintf(problem.logStream, "Corvela configured to use variables with 2 to %d values\n",
-                 MAX_VALUES);
-    fatal_exit(problem);
-  }
+  if (numValues > MAX_VALUES || numValues < 2) refuse_value_count(problem);
 
   SortedColumn column =
       sort_column(problem, set, a, "Not enough memory (static discretization - top down)");
