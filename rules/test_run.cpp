@@ -250,18 +250,29 @@ int run_test_or_produce(Problem& problem) {
     std::fprintf(log, "Loading Rules file\n");
     std::fflush(log);
     float pcc = -1.0f;
+    bool tested = true;
     SEtreeNode* root = load_rules_file(problem, problem.finalRulesFile.data());
     if (root != nullptr) {
       list_rules(problem, *root, false);
       std::fprintf(log, "Testing\n");
       std::fflush(log);
+      // Only a pass that read its file sets the line count, which tells a test file that
+      // could not be read apart from a pass that classified nothing (PCC -1 as well).
+      const int previous = problem.testedCount;
+      problem.testedCount = -1;
       pcc = test_rules(problem, *root);
+      if (problem.testedCount < 0) {
+        problem.testedCount = previous;
+        tested = false;
+      }
       free_tree(root);
     }
     std::fprintf(log, "Testing %s  %d rules  PCC %g\n", problem.finalRulesFile.data(),
                  problem.rulesTotal, static_cast<double>(pcc));
     std::fflush(log);
-    return 0;
+    // A rule set that cannot be loaded ends the run normally with PCC -1; a test file that
+    // cannot be read leaves nothing tested, and the run says so by its status.
+    return tested ? 0 : -1;
   }
 
   SEtreeNode* root = load_rules_file(problem, problem.finalRulesFile.data());

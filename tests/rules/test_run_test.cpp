@@ -193,6 +193,26 @@ TEST(TestRules, FolderAsTestFileIsReportedLikeAnUnopenableOne) {
             "Corvela: Cannot open " + dir + " for testing\n" + dir + ": Is a directory\n");
 }
 
+TEST(RunTestOrProduce, TestRunWithoutItsTestFileFails) {
+  auto problem = counted_problem();
+  problem->processType = PROCESS_TEST;
+  problem->logLevel = 0;
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/r.rul", std::string(kHeader) + kRulesBody);
+  copy_name(problem->finalRulesFile, (dir + "/r.rul").c_str());
+  copy_name(problem->psetFile, (dir + "/absent.dat").c_str());
+  EXPECT_EQ(run_test_or_produce(*problem), -1);
+  const std::string log = read_stream(problem->logStream);
+  EXPECT_NE(log.find("Corvela: Cannot open " + dir + "/absent.dat for testing\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("  PCC -1\n"), std::string::npos) << log;
+
+  // A test file that classifies nothing is still a test that ran.
+  write_file(dir + "/none.dat", "z z y c0\n");
+  copy_name(problem->psetFile, (dir + "/none.dat").c_str());
+  EXPECT_EQ(run_test_or_produce(*problem), 0);
+}
+
 // A test run from a rules file on disk under each resolution weight: the instance
 // (x, y, z) fits (a0=x) {4,1}, 1 condition, and (a1=y)(a2=z) {0,3}, 2 conditions.
 TEST(RunTestOrProduce, EachWeightScalesTheVotesOfLongRules) {
