@@ -2,12 +2,14 @@
 // byte for byte. A case folder holds the description and data files the run needs, an
 // optional `args` file (one argument per line; without it the program gets "problem.cvp"),
 // and `expected/` with `status` and, where they matter, `stdout`, `stderr` and any file the
-// run must create (compared by name in the run's folder).
+// run must create (compared by name in the run's folder). No run may leave a fold file of
+// a cross-validation ("<number>.<number>.tmp") behind.
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,18 @@ std::vector<std::string> read_args(const std::string& caseDir) {
   return args;
 }
 
+// True for "<digits>.<digits>.tmp", the name of a cross-validation fold file.
+bool is_fold_file(const std::string& name) {
+  std::size_t i = 0;
+  for (int part = 0; part < 2; ++part) {
+    const std::size_t start = i;
+    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+    if (i == start || i >= name.size() || name[i] != '.') return false;
+    ++i;
+  }
+  return name.substr(i) == "tmp";
+}
+
 class EndToEnd : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EndToEnd, MatchesExpectedOutput) {
@@ -85,6 +99,9 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
       ASSERT_TRUE(file_exists(work + "/" + name)) << name << " was not written";
       EXPECT_EQ(read_file(work + "/" + name), want) << name;
     }
+  }
+  for (const std::string& name : list_dir(work)) {
+    EXPECT_FALSE(is_fold_file(name)) << name << " was left behind";
   }
 }
 
