@@ -215,8 +215,9 @@ int partition_data_set(const Problem& problem, const char* fileName, int k, int 
   return -1;
 }
 
-int cross_validate(Problem& problem) {
-  const int tag = run_tag();
+int cross_validate(Problem& problem) { return cross_validate_tagged(problem, run_tag()); }
+
+int cross_validate_tagged(Problem& problem, int tag) {
   const int k = problem.xValFolds;
   const Name source = problem.tsetFile;
   TempNames names{};

@@ -34,4 +34,10 @@ void release_temp_names(TempNames& names);
 [[nodiscard]] int partition_data_set(const Problem& problem, const char* fileName, int k, int tag,
                                      const TempNames& names);
 
+// The cross-validation driver with a given run tag (cross_validate uses run_tag()): the
+// partition, one learn+test or scope run per fold, the mean PCC and Util with their
+// deviations. The fold files are deleted on every way out. Returns 0, or the first negative
+// status of the partition or of a fold.
+[[nodiscard]] int cross_validate_tagged(Problem& problem, int tag);
+
 }  // namespace corvela
