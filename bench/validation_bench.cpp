@@ -226,7 +226,7 @@ int bench_scope(int rows) {
               set.numInstances, instances.size());
   corvela::free_data_set(set);
   corvela::close_streams(*problem);
-  std::printf("agreement masks: %.1f instances per second\n",
+  std::printf("agreement cells: %.1f instances per second\n",
               static_cast<double>(instances.size()) / fastTime);
   std::printf("attribute by attribute: %.1f instances per second\n",
               static_cast<double>(instances.size()) / slowTime);

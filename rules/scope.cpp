@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "data/loader.h"
@@ -31,6 +32,123 @@ int classify_by_scope(Problem& problem, void* model, const InstanceVector& insta
 
 }  // namespace
 
+namespace {
+
+// The row of a scope's class with the most weight: a later class must be strictly larger,
+// so ties keep the lower index. Also gives the scope's total.
+int majority_class(const long long* counts, long long& sum) {
+  int m = 0;
+  sum = 0;
+  for (int c = 0; c < MAX_CLASSES; ++c) {
+    if (counts[c] > counts[m]) m = c;
+    sum += counts[c];
+  }
+  return m;
+}
+
+// The learning thresholds a scope of class p must pass to vote: the average utility when
+// "min-utility" is set, the significance when the class has a minimum.
+bool passes_thresholds(const Problem& problem, const long long* wide, long long sum, int p) {
+  int counts[MAX_CLASSES];
+  for (int c = 0; c < MAX_CLASSES; ++c) counts[c] = static_cast<int>(wide[c]);
+  const int total = static_cast<int>(sum);
+  if (problem.minUtility != UNSET_VALUE &&
+      utility_of_class(problem, counts, p) / static_cast<float>(total) < problem.minAvgUtility) {
+    return false;
+  }
+  const float minSignificance = problem.minSignificance[static_cast<std::size_t>(p)];
+  return !(minSignificance > 0.0f && significance(problem, counts, total, p) > minSignificance);
+}
+
+// Scores row by row: each seed's scope is a pass over every row.
+void score_by_rows(const Problem& problem, DataSet& set, const std::vector<std::uint64_t>& agree,
+                   const std::vector<int>& classOf, ScoreVector& scores) {
+  const int rows = set.numInstances;
+  for (int j = 0; j < rows; ++j) {
+    if (set.balance[static_cast<std::size_t>(j)] != SCOPE_FREE) continue;
+    const std::uint64_t mask = agree[static_cast<std::size_t>(j)];
+    if (mask == 0) continue;
+    const int p = classOf[static_cast<std::size_t>(j)];
+    long long counts[MAX_CLASSES] = {};
+    for (int k = 0; k < rows; ++k) {
+      if ((agree[static_cast<std::size_t>(k)] & mask) != mask) continue;
+      const int c = classOf[static_cast<std::size_t>(k)];
+      counts[c] += set.counts[static_cast<std::size_t>(k)];
+      if (c == p && set.balance[static_cast<std::size_t>(k)] == SCOPE_FREE) {
+        set.balance[static_cast<std::size_t>(k)] = SCOPE_TENTATIVE;
+      }
+    }
+    long long sum = 0;
+    // A scope dominated by another class adds nothing; its rows of the seed's class stay
+    // tentative and are counted by the next scope that is accepted, in that scope's class.
+    if (majority_class(counts, sum) != p || !passes_thresholds(problem, counts, sum, p)) continue;
+    float& score = scores[static_cast<std::size_t>(p)];
+    for (int k = 0; k < rows; ++k) {
+      std::int16_t& mark = set.balance[static_cast<std::size_t>(k)];
+      if (mark != SCOPE_TENTATIVE) continue;
+      mark = SCOPE_COUNTED;
+      score += static_cast<float>(set.counts[static_cast<std::size_t>(k)]);
+    }
+  }
+}
+
+// Scores by cells. Rows that agree with the instance on the same attributes and share a
+// class are alike for every scope: they enter the same scopes, always carry the same mark,
+// and only the first of them in row order can be a seed (its own scope marks the others).
+// So the seeds are the cells' first rows in row order, each scope is a pass over the cells,
+// and an accepted scope adds whole cells. The votes are those of the row-by-row pass as
+// long as every sum of weights is exact in a float, which the caller makes sure of.
+void score_by_cells(const Problem& problem, DataSet& set, const std::vector<std::uint64_t>& agree,
+                    const std::vector<int>& classOf, ScoreVector& scores) {
+  const int rows = set.numInstances;
+  std::vector<std::uint64_t> cellMask;
+  std::vector<int> cellClass;
+  std::vector<long long> cellWeight;
+  std::vector<int> cellOfRow(static_cast<std::size_t>(rows));
+  std::unordered_map<std::uint64_t, int> cellOf;
+  cellOf.reserve(static_cast<std::size_t>(rows) * 2);
+  for (int k = 0; k < rows; ++k) {
+    const std::uint64_t mask = agree[static_cast<std::size_t>(k)];
+    const int c = classOf[static_cast<std::size_t>(k)];
+    const std::uint64_t key = (mask << 4) | static_cast<std::uint64_t>(c);
+    auto [it, added] = cellOf.try_emplace(key, static_cast<int>(cellMask.size()));
+    if (added) {
+      cellMask.push_back(mask);
+      cellClass.push_back(c);
+      cellWeight.push_back(0);
+    }
+    cellWeight[static_cast<std::size_t>(it->second)] += set.counts[static_cast<std::size_t>(k)];
+    cellOfRow[static_cast<std::size_t>(k)] = it->second;
+  }
+  const std::size_t cells = cellMask.size();
+  std::vector<std::int16_t> mark(cells, SCOPE_FREE);
+  for (std::size_t j = 0; j < cells; ++j) {
+    if (mark[j] != SCOPE_FREE || cellMask[j] == 0) continue;
+    const std::uint64_t mask = cellMask[j];
+    const int p = cellClass[j];
+    long long counts[MAX_CLASSES] = {};
+    for (std::size_t g = 0; g < cells; ++g) {
+      if ((cellMask[g] & mask) != mask) continue;
+      counts[cellClass[g]] += cellWeight[g];
+      if (cellClass[g] == p && mark[g] == SCOPE_FREE) mark[g] = SCOPE_TENTATIVE;
+    }
+    long long sum = 0;
+    if (majority_class(counts, sum) != p || !passes_thresholds(problem, counts, sum, p)) continue;
+    float& score = scores[static_cast<std::size_t>(p)];
+    for (std::size_t g = 0; g < cells; ++g) {
+      if (mark[g] != SCOPE_TENTATIVE) continue;
+      mark[g] = SCOPE_COUNTED;
+      score += static_cast<float>(cellWeight[g]);
+    }
+  }
+  for (int k = 0; k < rows; ++k) {
+    set.balance[static_cast<std::size_t>(k)] =
+        mark[static_cast<std::size_t>(cellOfRow[static_cast<std::size_t>(k)])];
+  }
+}
+
+}  // namespace
+
 int scope_classify_instance(const Problem& problem, const InstanceVector& instance, DataSet& set,
                             ScoreVector& scores) {
   std::FILE* log = problem.logStream;
@@ -45,13 +163,15 @@ int scope_classify_instance(const Problem& problem, const InstanceVector& instan
   scores.fill(0.0f);
   const int rows = set.numInstances;
   const std::size_t width = static_cast<std::size_t>(set.codeWidth);
-  const int classColumn = set.column[static_cast<std::size_t>(problem.classAttr)];
+  const std::size_t classColumn =
+      static_cast<std::size_t>(set.column[static_cast<std::size_t>(problem.classAttr)]);
 
   // Agreement of every row with the instance, one bit per attribute, computed once per
   // instance. Row k belongs to the scope of seed j exactly when k agrees wherever j does,
-  // so each scope test is one mask comparison instead of a pass over the attributes; the
-  // rows, seeds and marks are the same as with attribute-by-attribute comparison.
-  std::vector<std::uint64_t> agreement(static_cast<std::size_t>(rows));
+  // so a scope test is one mask comparison instead of a pass over the attributes.
+  std::vector<std::uint64_t> agree(static_cast<std::size_t>(rows));
+  std::vector<int> classOf(static_cast<std::size_t>(rows));
+  long long totalWeight = 0;
   for (int k = 0; k < rows; ++k) {
     const std::int8_t* codes = &set.codes[static_cast<std::size_t>(k) * width];
     std::uint64_t bits = 0;
@@ -62,54 +182,17 @@ int scope_classify_instance(const Problem& problem, const InstanceVector& instan
         bits |= std::uint64_t{1} << a;
       }
     }
-    agreement[static_cast<std::size_t>(k)] = bits;
+    agree[static_cast<std::size_t>(k)] = bits;
+    classOf[static_cast<std::size_t>(k)] = codes[classColumn];
     set.balance[static_cast<std::size_t>(k)] = SCOPE_FREE;
+    totalWeight += set.counts[static_cast<std::size_t>(k)];
   }
-
-  auto class_of = [&](int row) {
-    return static_cast<int>(set.codes[static_cast<std::size_t>(row) * width +
-                                      static_cast<std::size_t>(classColumn)]);
-  };
-
-  for (int j = 0; j < rows; ++j) {
-    if (set.balance[static_cast<std::size_t>(j)] != SCOPE_FREE) continue;
-    const std::uint64_t mask = agreement[static_cast<std::size_t>(j)];
-    if (mask == 0) continue;
-    const int p = class_of(j);
-    int counts[MAX_CLASSES] = {};
-    for (int k = 0; k < rows; ++k) {
-      if ((agreement[static_cast<std::size_t>(k)] & mask) != mask) continue;
-      const int c = class_of(k);
-      counts[c] += set.counts[static_cast<std::size_t>(k)];
-      if (c == p && set.balance[static_cast<std::size_t>(k)] == SCOPE_FREE) {
-        set.balance[static_cast<std::size_t>(k)] = SCOPE_TENTATIVE;
-      }
-    }
-    // The majority class: a later class must be strictly larger, so ties keep the lower.
-    int m = 0;
-    int sum = 0;
-    for (int c = 0; c < MAX_CLASSES; ++c) {
-      if (counts[c] > counts[m]) m = c;
-      sum += counts[c];
-    }
-    // A scope dominated by another class adds nothing; its rows of the seed's class stay
-    // tentative and are counted by the next scope that is accepted, in that scope's class.
-    if (m != p) continue;
-    if (problem.minUtility != UNSET_VALUE &&
-        utility_of_class(problem, counts, p) / static_cast<float>(sum) < problem.minAvgUtility) {
-      continue;
-    }
-    const float minSignificance = problem.minSignificance[static_cast<std::size_t>(p)];
-    if (minSignificance > 0.0f && significance(problem, counts, sum, p) > minSignificance) {
-      continue;
-    }
-    float& score = scores[static_cast<std::size_t>(p)];
-    for (int k = 0; k < rows; ++k) {
-      std::int16_t& mark = set.balance[static_cast<std::size_t>(k)];
-      if (mark != SCOPE_TENTATIVE) continue;
-      mark = SCOPE_COUNTED;
-      score += static_cast<float>(set.counts[static_cast<std::size_t>(k)]);
-    }
+  // Below 2^24 lines every partial sum of weights is a whole number a float holds exactly,
+  // so adding whole cells gives the same votes as adding rows one by one in row order.
+  if (totalWeight < (1LL << 24)) {
+    score_by_cells(problem, set, agree, classOf, scores);
+  } else {
+    score_by_rows(problem, set, agree, classOf, scores);
   }
   return rows;
 }
