@@ -3,6 +3,9 @@
 
 #include "rules/validation.h"
 
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -245,6 +248,64 @@ TEST(CrossValidation, EachFoldEqualsAStandAloneRunAndALiveRunsFilesAreLeftAlone)
   EXPECT_EQ(log.substr(0, head.size()), head);
   EXPECT_EQ(log.substr(head.size(), 75),
             "-------------------------------------------------------------\n10-fold X-Val");
+}
+
+// Two programs cross-validate at once in one folder on the same training file: each ends
+// as it would alone (the result does not depend on the folds: every line is the same, and
+// the root rule classifies nothing), and neither leaves a fold file.
+TEST(CrossValidation, TwoRunsAtOnceInOneFolderEachEndAsAlone) {
+  const std::string dir = make_temp_dir();
+  InFolder in(dir);
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "red yes\n";
+  write_file("shapes.trn", lines);
+  for (const char* name : {"a", "b"}) {
+    write_file(std::string(name) + ".cvp",
+               std::string("files\nlog-file ") + name + ".log\noutput-file " + name +
+                   ".out\nlog-level 0\ntset-file shapes.trn\nattributes\ncolour N red blue\n"
+                   "class N yes no\nprocess\nprocess-type x-validation\nclass-attr class\n"
+                   "learning\nmin-percent-support 80\nfinal-rules-file " +
+                   name + ".rul\n");
+  }
+  pid_t pids[2];
+  const char* files[2] = {"a.cvp", "b.cvp"};
+  for (int i = 0; i < 2; ++i) {
+    char* argv[] = {const_cast<char*>(CORVELA_BIN), const_cast<char*>(files[i]), nullptr};
+    ASSERT_EQ(posix_spawn(&pids[i], CORVELA_BIN, nullptr, nullptr, argv, environ), 0);
+  }
+  for (pid_t pid : pids) {
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string result =
+      "-------------------------------------------------------------\n"
+      "10-fold X-Val PCC 0.0000 STD 0.0000 UTIL -1.000000 STD 0.000000\n"
+      "-------------------------------------------------------------\n";
+  for (const char* name : {"a.log", "b.log"}) {
+    const std::string log = read_file(name);
+    EXPECT_TRUE(log.ends_with(result)) << name;
+  }
+  // Every line was tested once, in one fold or another.
+  for (const char* name : {"a.out", "b.out"}) {
+    int tested = 0;
+    int headings = 0;
+    for (const std::string& line : lines_of(read_file(name))) {
+      if (line == "yes:unclassified") ++tested;
+      if (line == "---- output for final rule set ---- tset= 1") ++headings;
+    }
+    EXPECT_EQ(tested, 3000) << name;
+    EXPECT_EQ(headings, 10) << name;
+  }
+  DIR* folder = opendir(".");
+  ASSERT_NE(folder, nullptr);
+  while (dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    EXPECT_FALSE(name.ends_with(".tmp") && name.find("tset") == std::string::npos &&
+                 name.find("sorted") == std::string::npos && name.find("pset") == std::string::npos)
+        << name << " was left behind";
+  }
+  closedir(folder);
 }
 
 }  // namespace
