@@ -78,9 +78,10 @@ std::string description(const char* processType) {
   }
   text += "cls N k0 k1 k2\nprocess\nprocess-type ";
   text += processType;
-  text += "\nx-val-nfold 10\nclass-attr cls\nmax-mem-queue-size 100000000\n"
-          "queue-save-factor 2000000000\nlearning\nexploration-policy support\nmax-conds 2\n"
-          "minimum-significance 0.0001\nfinal-rules-file bench.rul\n";
+  text +=
+      "\nx-val-nfold 10\nclass-attr cls\nmax-mem-queue-size 100000000\n"
+      "queue-save-factor 2000000000\nlearning\nexploration-policy support\nmax-conds 2\n"
+      "minimum-significance 0.0001\nfinal-rules-file bench.rul\n";
   return text;
 }
 
@@ -122,9 +123,10 @@ int bench_xval(int rows) {
   if (status < 0) return 1;
   std::printf("10-fold cross-validation, learn+test, %d rows of 8 attributes\n", rows);
   std::printf("total time: %.2f s\n", total);
-  std::printf("partition: %.3f s; partition, training files and deletion: %.3f s (%.2f%% of the "
-              "total)\n",
-              partition, outside, 100.0 * outside / total);
+  std::printf(
+      "partition: %.3f s; partition, training files and deletion: %.3f s (%.2f%% of the "
+      "total)\n",
+      partition, outside, 100.0 * outside / total);
   return 0;
 }
 
@@ -184,7 +186,8 @@ void reference_scope(const Problem& problem, const corvela::InstanceVector& v,
     for (int k = 0; k < rows; ++k) {
       if (set.balance[static_cast<std::size_t>(k)] != 99) continue;
       set.balance[static_cast<std::size_t>(k)] = 1;
-      scores[static_cast<std::size_t>(p)] += static_cast<float>(set.counts[static_cast<std::size_t>(k)]);
+      scores[static_cast<std::size_t>(p)] +=
+          static_cast<float>(set.counts[static_cast<std::size_t>(k)]);
     }
   }
 }

@@ -400,10 +400,9 @@ int sequential_validate(Problem& problem) {
     // A numeric sort on the attribute's own column: the field after the first sValAttr.
     if (sort_lines_by_field(source.data(), sorted.data(), problem.sValAttr) < 0) {
       const int error = errno;
-      report_file_failure(problem,
-                          std::string("Cannot sort ") + source.data() +
-                              " for sequential validation",
-                          source.data(), error);
+      report_file_failure(
+          problem, std::string("Cannot sort ") + source.data() + " for sequential validation",
+          source.data(), error);
       release_temp_names(names);
       return -1;
     }

@@ -45,7 +45,7 @@ TEST(NumericFieldKey, ReadsTheNumberAtTheStartOfTheField) {
   const Case cases[] = {
       {.line = "a 12 x", .skip = 1, .key = 12.0},
       {.line = "a \t  -3.5 x", .skip = 1, .key = -3.5},  // leading blanks and tabs skipped
-      {.line = "  a 7", .skip = 1, .key = 7.0},         // blanks before the first field
+      {.line = "  a 7", .skip = 1, .key = 7.0},          // blanks before the first field
       {.line = "a 12abc", .skip = 1, .key = 12.0},       // the digits in front count
       {.line = "a 1e3", .skip = 1, .key = 1.0},          // no exponent
       {.line = "a .5", .skip = 1, .key = 0.5},

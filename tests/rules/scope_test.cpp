@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "data/loader.h"
 #include "data/statistics.h"
@@ -149,7 +149,8 @@ void designed_scope(const Problem& problem, const InstanceVector& v, DataSet& se
     for (int k = 0; k < rows; ++k) {
       if (set.balance[static_cast<std::size_t>(k)] != 99) continue;
       set.balance[static_cast<std::size_t>(k)] = 1;
-      scores[static_cast<std::size_t>(p)] += static_cast<float>(set.counts[static_cast<std::size_t>(k)]);
+      scores[static_cast<std::size_t>(p)] +=
+          static_cast<float>(set.counts[static_cast<std::size_t>(k)]);
     }
   }
 }

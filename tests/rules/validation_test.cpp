@@ -4,11 +4,10 @@
 #include "rules/validation.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -156,10 +155,18 @@ const char* const kWeather =
 std::string weather_description(const std::string& processType, const std::string& tset,
                                 const std::string& pset, const std::string& out) {
   return "files\n"
-         "tset-file " + tset + "\n"
-         "pset-file " + pset + "\n"
-         "output-file " + out + "\n"
-         "log-file " + out + ".log\n"
+         "tset-file " +
+         tset +
+         "\n"
+         "pset-file " +
+         pset +
+         "\n"
+         "output-file " +
+         out +
+         "\n"
+         "log-file " +
+         out +
+         ".log\n"
          "attributes\n"
          "outlook N sunny overcast rain\n"
          "temperature R M 15.0 25.0\n"
@@ -168,14 +175,17 @@ std::string weather_description(const std::string& processType, const std::strin
          "row F -\n"
          "play N yes no\n"
          "process\n"
-         "process-type " + processType + "\n"
+         "process-type " +
+         processType +
+         "\n"
          "x-val-nfold 10\n"
          "class-attr play\n"
          "learning\n"
          "exploration-policy support\n"
          "max-conds 3\n"
          "min-percent-support 80\n"
-         "final-rules-file " + out + ".rul\n";
+         "final-rules-file " +
+         out + ".rul\n";
 }
 
 // A log without the echo of its description, which ends with the second banner line.
