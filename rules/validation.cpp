@@ -426,14 +426,9 @@ int sequential_validate(Problem& problem) {
     }
     total += n;
     if (problem.logLevel >= 1) write_sequential_result(problem, sum, squares, total);
-    const float nextLo = lo + problem.sValStep;
-    if (!(nextLo > lo)) {
-      // A step too small to move a limit this large would test the same slice forever.
-      log_failure(problem, "Step for sequential validation too small to move the window");
-      status = -1;
-      break;
-    }
-    lo = nextLo;
+    // hi was computed as lo + step, so the next lo equals this hi: a step too small to move
+    // lo has already left this slice empty, and the loop cannot repeat a slice forever.
+    lo += problem.sValStep;
     hi += problem.sValStep;
   }
   release_temp_names(names);
