@@ -164,7 +164,7 @@ void test_pass(benchmark::State& state, bool exact) {
   std::FILE* sink = std::fopen("/dev/null", "w");
   p.outputStream = sink;
   p.logStream = sink;
-  for (auto _ : state) benchmark::DoNotOptimize(test_rules(p, *f->root));
+  for (auto _ : state) benchmark::DoNotOptimize(test_rules(p, *f->root).pcc);
   state.SetItemsProcessed(state.iterations() * LINES);
   state.counters["pcc"] = static_cast<double>(p.pcc);
   std::fclose(sink);

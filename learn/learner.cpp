@@ -78,15 +78,9 @@ void list_rule_forms(const Problem& problem, const SEtreeNode& root) {
 }
 
 // Tests the rule set on "pset-file". A test file that cannot be opened leaves the results
-// of the last pass in place; it is told apart from a pass that classified nothing (whose
-// PCC is -1 too) by the line count, which only a pass that ran sets. Returns false then.
+// of the last pass in place and answers false.
 bool test_rule_set(Problem& problem, const SEtreeNode& root) {
-  const int previous = problem.testedCount;
-  problem.testedCount = -1;
-  test_rules(problem, root);
-  if (problem.testedCount >= 0) return true;
-  problem.testedCount = previous;
-  return false;
+  return test_rules(problem, root).status >= 0;
 }
 
 // Ends the run as failed: says why through log_failure, gives back the training set, tree
@@ -157,6 +151,7 @@ void write_statistics(const Problem& problem) {
 }
 
 int learn_rules(Problem& problem) {
+  reset_run_state(problem);
   LearnRun run;
   run.set = std::make_unique<DataSet>();
   const int loaded = load_training_set(problem, problem.tsetFile.data(), *run.set);

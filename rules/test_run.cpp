@@ -85,6 +85,13 @@ inline bool same_word(const Name& name, const char* word) {
   return name[0] == word[0] && std::strcmp(name.data(), word) == 0;
 }
 
+// The rule-set classifier of a test pass: exact matches first, then partial ones by bisection.
+int classify_by_rules(Problem& problem, void* model, const InstanceVector& instance,
+                      ScoreVector& scores, float& percentage) {
+  const SEtreeNode& root = *static_cast<const SEtreeNode*>(model);
+  return classify_instance(problem, instance, root, problem.maxResolvents, scores, percentage);
+}
+
 }  // namespace
 
 void encode_test_line(const Problem& problem, const Name* words, int count,
@@ -157,18 +164,29 @@ void print_classification_table(const Problem& problem, const ClassificationTabl
   std::fflush(log);
 }
 
-float test_rules(Problem& problem, const SEtreeNode& root) {
+char* write_votes_and_percentage(char* p, const Problem& problem, const ScoreVector& scores,
+                                 float percentage) {
+  p = write_votes(p, problem, scores, percentage);
+  return append_g(p, percentage);
+}
+
+char* write_votes(char* p, const Problem& problem, const ScoreVector& scores, float) {
+  for (int k = 0; k < problem.numClasses; ++k) p = append_g(p, scores[static_cast<std::size_t>(k)]);
+  return p;
+}
+
+TestResult run_test_pass(Problem& problem, const TestPass& pass) {
   std::FILE* stream = std::fopen(problem.psetFile.data(), "r");
   if (stream == nullptr) {
     std::string text = std::string("Cannot open ") + problem.psetFile.data() + " for testing";
     log_failure(problem, text.c_str());
-    return -1.0f;
+    return TestResult{-1, -1.0f, -1.0f, 0};
   }
   ClassificationTable table{};
   const int numClasses = problem.numClasses;
   std::FILE* out = problem.outputStream;
   std::FILE* log = problem.logStream;
-  const bool trace = log_item_on(problem, LOG_CLASSIFICATION);
+  const bool trace = pass.traceWords && log_item_on(problem, LOG_CLASSIFICATION);
   Name words[MAX_ATTRIBUTES];
   InstanceVector instance{};
   int lines = 0;
@@ -197,8 +215,7 @@ float test_rules(Problem& problem, const SEtreeNode& root) {
     }
     ScoreVector scores{};
     float percentage = 0.0f;
-    const int c =
-        classify_instance(problem, instance, root, problem.maxResolvents, scores, percentage);
+    const int c = pass.classify(problem, pass.model, instance, scores, percentage);
     // The result line is put together in one buffer: two names of at most 63 characters
     // and at most 11 numbers of at most 13 characters each.
     char line[512];
@@ -209,15 +226,14 @@ float test_rules(Problem& problem, const SEtreeNode& root) {
       if (known) ++table[static_cast<std::size_t>(numClasses)][static_cast<std::size_t>(actual)];
     } else {
       p = append_text(p, class_name(problem, c));
-      for (int k = 0; k < numClasses; ++k) p = append_g(p, scores[static_cast<std::size_t>(k)]);
-      p = append_g(p, percentage);
+      p = pass.writeResult(p, problem, scores, percentage);
       if (known) ++table[static_cast<std::size_t>(c)][static_cast<std::size_t>(actual)];
     }
     *p++ = '\n';
     std::fwrite(line, 1, static_cast<std::size_t>(p - line), out);
     std::fflush(out);
   }
-  if (report_read_error(problem, stream, " for testing")) return -1.0f;
+  if (report_read_error(problem, stream, " for testing")) return TestResult{-1, -1.0f, -1.0f, 0};
   std::fclose(stream);
   problem.testedCount = lines;
 
@@ -241,7 +257,15 @@ float test_rules(Problem& problem, const SEtreeNode& root) {
     problem.pcc = -1.0f;
     problem.util = -1.0f;
   }
-  return problem.pcc;
+  return TestResult{0, problem.pcc, problem.util, lines};
+}
+
+TestResult test_rules(Problem& problem, const SEtreeNode& root) {
+  const TestPass pass{.classify = classify_by_rules,
+                      .model = const_cast<SEtreeNode*>(&root),
+                      .writeResult = write_votes_and_percentage,
+                      .traceWords = true};
+  return run_test_pass(problem, pass);
 }
 
 int run_test_or_produce(Problem& problem) {
@@ -256,15 +280,9 @@ int run_test_or_produce(Problem& problem) {
       list_rules(problem, *root, false);
       std::fprintf(log, "Testing\n");
       std::fflush(log);
-      // Only a pass that read its file sets the line count, which tells a test file that
-      // could not be read apart from a pass that classified nothing (PCC -1 as well).
-      const int previous = problem.testedCount;
-      problem.testedCount = -1;
-      pcc = test_rules(problem, *root);
-      if (problem.testedCount < 0) {
-        problem.testedCount = previous;
-        tested = false;
-      }
+      const TestResult result = test_rules(problem, *root);
+      pcc = result.pcc;
+      tested = result.status >= 0;
       free_tree(root);
     }
     std::fprintf(log, "Testing %s  %d rules  PCC %g\n", problem.finalRulesFile.data(),

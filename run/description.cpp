@@ -84,6 +84,17 @@ int resolve_sequence_attribute(Problem& problem) {
   return 0;
 }
 
+// The window of a sequential validation moves by the step; a step of 0 or less (or not a
+// number) would test the same slice forever, so it is refused with the description.
+int check_sequence_step(Problem& problem) {
+  if (problem.sValStep > 0.0f) return 0;
+  log_failure(problem, "Step for sequential validation must be above 0");
+  std::fprintf(problem.logStream, "s-val-procession step: %g\n",
+               static_cast<double>(problem.sValStep));
+  std::fflush(problem.logStream);
+  return -1;
+}
+
 // The checks and derivations that need the whole description.
 int finish_description(Problem& problem) {
   if (problem.classAttrName[0] == '\0') {
@@ -107,7 +118,8 @@ int finish_description(Problem& problem) {
     }
   }
   if (problem.maxNumMismatches < 0) problem.maxNumMismatches = problem.numAttributes;
-  if (problem.processType == PROCESS_S_VALIDATION && resolve_sequence_attribute(problem) < 0) {
+  if (problem.processType == PROCESS_S_VALIDATION &&
+      (resolve_sequence_attribute(problem) < 0 || check_sequence_step(problem) < 0)) {
     return -1;
   }
   int numeric = 0;

@@ -11,7 +11,7 @@ int run_driver(Problem& problem) {
   switch (problem.processType) {
     case PROCESS_LEARN:
     case PROCESS_LEARN_TEST:
-      return problem.scope ? classify_by_scope(problem) : learn_rules(problem);
+      return problem.scope ? run_scope(problem) : learn_rules(problem);
     case PROCESS_PRODUCE:
     case PROCESS_TEST:
       return run_test_or_produce(problem);

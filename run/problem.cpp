@@ -29,7 +29,6 @@ void apply_defaults(Problem& problem) {
   problem.maxTsetPtrs = 999999999;
   problem.minTsetPtrs = 20;
   problem.minTsetPtrsReduction = 2;
-  problem.tsetPtrsTotal = 0;
 
   problem.initialSetreeFile[0] = '\0';
 
@@ -81,6 +80,17 @@ void apply_defaults(Problem& problem) {
   problem.maxResolvents = -1;
 
   problem.queueSaveFactor = 100000;
+}
+
+void reset_run_state(Problem& problem) {
+  problem.rulesTotal = 0;
+  problem.rulesPerClass.fill(0);
+  problem.nodesExpanded = 0;
+  problem.queueSize = 0;
+  problem.tsetPtrsTotal = 0;
+  problem.pcc = 0.0f;
+  problem.util = 0.0f;
+  problem.testedCount = 0;
 }
 
 int find_attribute(const Problem& problem, const char* word) {

@@ -150,7 +150,6 @@ struct Problem {
   int maxTsetPtrs;
   int minTsetPtrs;
   int minTsetPtrsReduction;
-  int tsetPtrsTotal;
 
   std::array<int, NUM_LOG_ITEMS> logItems;
 
@@ -203,12 +202,8 @@ struct Problem {
   std::array<float, MAX_CLASSES> minSignificance;
   std::array<float, MAX_CLASSES> classMinSignificance;
 
-  // Learning run state.
+  // Class priors of the training set (compute_priors, or a rules file that is read).
   std::array<float, MAX_CLASSES> classPriors;
-  int rulesTotal;
-  std::array<int, MAX_CLASSES> rulesPerClass;
-  int nodesExpanded;
-  int queueSize;
 
   // Per-class support.
   std::array<int, MAX_CLASSES> minDiscSupport;
@@ -241,12 +236,19 @@ struct Problem {
   float maxPercentMismatches;
   int maxResolvents;
 
-  // Test results of the last pass.
-  float pcc;
-  float util;
-  int testedCount;
-
   int queueSaveFactor;
+
+  // Run state: the counters and results of one learning, scope or test run. Nothing here
+  // is a setting; reset_run_state clears it all when a run starts, so that the folds of a
+  // validation, which run one after another in one process, each start fresh.
+  int rulesTotal;                             // rules accepted (new_rules), or read (rules_file)
+  std::array<int, MAX_CLASSES> rulesPerClass;  // rules per class (new_rules)
+  int nodesExpanded;                          // nodes taken from the queue (search_queue)
+  int queueSize;                              // live queue entries (search_queue, setree)
+  int tsetPtrsTotal;                          // rows held by TSetPtrs records (expand, setree)
+  float pcc;                                  // results of the last test pass (test_run,
+  float util;                                 // scope)
+  int testedCount;
 };
 
 // Copies at most 63 characters of src into a name slot and terminates it.
@@ -256,6 +258,9 @@ void copy_name(Name& dst, const char* src);
 // log level 6, all log items and policies off, the identity utility table, and so on.
 // Fields without a default keep what they hold (zero in a freshly made Problem).
 void apply_defaults(Problem& problem);
+
+// Clears the run state (counters and test results) before a learning or scope run.
+void reset_run_state(Problem& problem);
 
 // Index of the first attribute whose name equals word exactly, or -1.
 int find_attribute(const Problem& problem, const char* word);

@@ -2,12 +2,16 @@
 // byte for byte. A case folder holds the description and data files the run needs, an
 // optional `args` file (one argument per line; without it the program gets "problem.cvp"),
 // and `expected/` with `status` and, where they matter, `stdout`, `stderr` and any file the
-// run must create (compared by name in the run's folder).
+// run must create (compared by name in the run's folder). An expected file named
+// `<name>.end` is compared with the end of the run's file `<name>` only, for runs whose
+// earlier lines depend on the process id (the folds of a cross-validation). No run may leave a fold file of
+// a cross-validation ("<number>.<number>.tmp") behind.
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,18 @@ std::vector<std::string> read_args(const std::string& caseDir) {
   return args;
 }
 
+// True for "<digits>.<digits>.tmp", the name of a cross-validation fold file.
+bool is_fold_file(const std::string& name) {
+  std::size_t i = 0;
+  for (int part = 0; part < 2; ++part) {
+    const std::size_t start = i;
+    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+    if (i == start || i >= name.size() || name[i] != '.') return false;
+    ++i;
+  }
+  return name.substr(i) == "tmp";
+}
+
 class EndToEnd : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EndToEnd, MatchesExpectedOutput) {
@@ -81,10 +97,19 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
       EXPECT_EQ(result.out, want) << "standard output";
     } else if (name == "stderr") {
       EXPECT_EQ(result.err, want) << "standard error";
+    } else if (name.size() > 4 && name.ends_with(".end")) {
+      const std::string base = name.substr(0, name.size() - 4);
+      ASSERT_TRUE(file_exists(work + "/" + base)) << base << " was not written";
+      const std::string got = read_file(work + "/" + base);
+      EXPECT_TRUE(got.size() >= want.size() && got.ends_with(want))
+          << base << " does not end with:\n" << want << "\nbut is:\n" << got;
     } else {
       ASSERT_TRUE(file_exists(work + "/" + name)) << name << " was not written";
       EXPECT_EQ(read_file(work + "/" + name), want) << name;
     }
+  }
+  for (const std::string& name : list_dir(work)) {
+    EXPECT_FALSE(is_fold_file(name)) << name << " was left behind";
   }
 }
 

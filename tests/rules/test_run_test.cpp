@@ -83,7 +83,7 @@ TEST(TestRules, ResultLinesTableAndScores) {
              "x x x c0 extra\n"
              "z x x c1\n");
   copy_name(problem->psetFile, path.c_str());
-  const float pcc = test_rules(*problem, *tree.root);
+  const TestResult result = test_rules(*problem, *tree.root);
   EXPECT_EQ(read_stream(problem->logStream),
             "c0:c0 4 1 0\n"
             "c1:c1 1 5 37.5\n"
@@ -100,7 +100,10 @@ TEST(TestRules, ResultLinesTableAndScores) {
                 "NC :\t     1     0 :      1\n"
                 "Total :\t     2     2 :      4\n");
   // 2 of 3 classified correct; utility 1 - 1 + 1 over 3.
-  EXPECT_EQ(pcc, 2.0f / 3.0f);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.pcc, 2.0f / 3.0f);
+  EXPECT_EQ(result.util, 1.0f / 3.0f);
+  EXPECT_EQ(result.tested, 5);
   EXPECT_EQ(problem->pcc, 2.0f / 3.0f);
   EXPECT_EQ(problem->util, 1.0f / 3.0f);
   EXPECT_EQ(problem->testedCount, 5);
@@ -160,7 +163,11 @@ TEST(TestRules, NothingClassifiedGivesMinusOne) {
   const std::string path = make_temp_dir() + "/test.dat";
   write_file(path, "z z y c0\nz z y c1\n");
   copy_name(problem->psetFile, path.c_str());
-  EXPECT_EQ(test_rules(*problem, *tree.root), -1.0f);
+  const TestResult result = test_rules(*problem, *tree.root);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.pcc, -1.0f);
+  EXPECT_EQ(result.tested, 2);
+  EXPECT_EQ(problem->pcc, -1.0f);
   EXPECT_EQ(problem->util, -1.0f);
   EXPECT_EQ(problem->testedCount, 2);
   EXPECT_EQ(read_stream(problem->logStream), "c0:unclassified\nc1:unclassified\n");
@@ -172,7 +179,7 @@ TEST(TestRules, UnopenableFileKeepsThePreviousResults) {
   copy_name(problem->psetFile, "/nonexistent/test.dat");
   problem->pcc = 0.5f;
   problem->testedCount = 8;
-  EXPECT_EQ(test_rules(*problem, *tree.root), -1.0f);
+  EXPECT_EQ(test_rules(*problem, *tree.root).status, -1);
   EXPECT_EQ(problem->pcc, 0.5f);
   EXPECT_EQ(problem->testedCount, 8);
   EXPECT_EQ(read_stream(problem->logStream),
@@ -186,7 +193,7 @@ TEST(TestRules, FolderAsTestFileIsReportedLikeAnUnopenableOne) {
   copy_name(problem->psetFile, dir.c_str());
   problem->pcc = 0.5f;
   problem->testedCount = 8;
-  EXPECT_EQ(test_rules(*problem, *tree.root), -1.0f);
+  EXPECT_EQ(test_rules(*problem, *tree.root).status, -1);
   EXPECT_EQ(problem->pcc, 0.5f);
   EXPECT_EQ(problem->testedCount, 8);
   EXPECT_EQ(read_stream(problem->logStream),

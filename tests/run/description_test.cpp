@@ -483,6 +483,21 @@ TEST_F(Description, SequentialValidationAttributeIsResolvedAtTheEnd) {
        .status = -1,
        .sValAttr = 0,
        .message = "Corvela: Unknown attribute specified for sequential validation\n"},
+      // A step of 0 or less would test one slice forever; only s-validation checks it.
+      {.lines = "process-type s-validation\ns-val-procession count 1 0\n",
+       .status = -1,
+       .sValAttr = -1,
+       .message = "Corvela: Step for sequential validation must be above 0\n"
+                  "s-val-procession step: 0\n"},
+      {.lines = "process-type s-validation\ns-val-procession day 1 -0.5\n",
+       .status = -1,
+       .sValAttr = 0,
+       .message = "Corvela: Step for sequential validation must be above 0\n"
+                  "s-val-procession step: -0.5\n"},
+      {.lines = "process-type learn\ns-val-procession count 1 0\n",
+       .status = 0,
+       .sValAttr = 0,
+       .message = ""},
   };
   for (const Case& c : cases) {
     fresh();

@@ -1,0 +1,3 @@
+x p yes
+y q no
+z r no
