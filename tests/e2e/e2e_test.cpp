@@ -2,7 +2,8 @@
 // byte for byte. A case folder holds the description and data files the run needs, an
 // optional `args` file (one argument per line; without it the program gets "problem.cvp"),
 // and `expected/` with `status` and, where they matter, `stdout`, `stderr` and any file the
-// run must create (compared by name in the run's folder).
+// run must create (compared by name in the run's folder). A case with a `program` file
+// holding "corvela-import" runs the importer instead of corvela.
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -67,10 +68,12 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
   const std::string caseDir = kCasesDir + "/" + GetParam();
   const std::string work = make_temp_dir();
   for (const std::string& name : list_dir(caseDir)) {
-    if (name == "expected" || name == "args") continue;
+    if (name == "expected" || name == "args" || name == "program") continue;
     write_file(work + "/" + name, read_file(caseDir + "/" + name));
   }
-  ProgramResult result = run_corvela(work, read_args(caseDir));
+  const bool importer = read_file(caseDir + "/program").rfind("corvela-import", 0) == 0;
+  ProgramResult result = importer ? run_program(CORVELA_IMPORT_BIN, work, read_args(caseDir))
+                                  : run_corvela(work, read_args(caseDir));
 
   const std::string expected = caseDir + "/expected";
   EXPECT_EQ(result.status, std::stoi(read_file(expected + "/status"))) << result.err;

@@ -37,6 +37,9 @@ bool same_file(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+// "1 row", "2 rows".
+std::string rows_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); }
+
 bool is_missing(const std::string& field) { return field.empty() || field == "?"; }
 
 bool contains(const std::vector<std::string>& words, const std::string& word) {
@@ -138,10 +141,11 @@ int write_description(const std::string& path, const std::string& name, const st
   std::FILE* f = file.get();
   std::fprintf(f, "* %s: made by corvela-import from %s\n", name.c_str(), file_part(source).c_str());
   if (haveTest) {
-    std::fprintf(f, "* %zu training rows in %s.trn, %zu test rows in %s.tst\n", trainRows,
-                 name.c_str(), testRows, name.c_str());
+    std::fprintf(f, "* training: %s in %s.trn; test: %s in %s.tst\n", rows_text(trainRows).c_str(),
+                 name.c_str(), rows_text(testRows).c_str(), name.c_str());
   } else {
-    std::fprintf(f, "* %zu training rows in %s.trn, no test rows\n", trainRows, name.c_str());
+    std::fprintf(f, "* training: %s in %s.trn; no test rows\n", rows_text(trainRows).c_str(),
+                 name.c_str());
   }
   std::fprintf(f, "* Run it with: corvela %s.cvp\n", name.c_str());
   std::fprintf(f, "files\n");
@@ -361,7 +365,7 @@ int run_import(const ImportOptions& options) {
     }
   }
   if (skipped > 0) {
-    report("", 0, "note: %zu rows without a class value are left out", skipped);
+    report("", 0, "note: %zu %s without a class value left out", skipped, skipped == 1 ? "row" : "rows");
   }
   if (rows.empty()) {
     report(options.input, 0, "no row has a class value");
@@ -507,7 +511,8 @@ int run_import(const ImportOptions& options) {
   const std::string outputs[] = {name + ".trn", name + ".tst", name + ".cvp"};
   for (const std::string& output : outputs) {
     if (same_file(output, options.input) || (givenTest && same_file(output, options.testFile))) {
-      report(output, 0, "is an input file; choose another name with --name NAME");
+      report("", 0, "%s would overwrite an input file; choose another name with --name NAME",
+             output.c_str());
       return 1;
     }
   }
@@ -517,8 +522,8 @@ int run_import(const ImportOptions& options) {
                         parts.test.size(), haveTest) < 0) {
     return 1;
   }
-  std::printf("wrote %s (%zu rows)", outputs[0].c_str(), parts.train.size());
-  if (haveTest) std::printf(", %s (%zu rows)", outputs[1].c_str(), parts.test.size());
+  std::printf("wrote %s (%s)", outputs[0].c_str(), rows_text(parts.train.size()).c_str());
+  if (haveTest) std::printf(", %s (%s)", outputs[1].c_str(), rows_text(parts.test.size()).c_str());
   std::printf(" and %s\n", outputs[2].c_str());
   return 0;
 }

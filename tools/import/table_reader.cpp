@@ -184,7 +184,9 @@ int read_csv(const std::string& path, char delimiter, Table& table) {
       state.atRecordStart = false;
     }
     if (csv_parse(&parser, &byte, 1, on_field, on_record, &state) != 1) {
-      report(path, state.line, "malformed quoting (%s)", csv_strerror(csv_error(&parser)));
+      // In strict mode the parser refuses a quote inside an unquoted field and any text
+      // between a closing quote and the next delimiter.
+      report(path, state.line, "malformed quoting: a quote inside an unquoted field, or text after a closing quote");
       status = -1;
       break;
     }
