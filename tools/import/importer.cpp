@@ -147,7 +147,7 @@ int write_description(const std::string& path, const std::string& name, const st
     std::fprintf(f, "* training: %s in %s.trn; no test rows\n", rows_text(trainRows).c_str(),
                  name.c_str());
   }
-  std::fprintf(f, "* Run it with: corvela %s.cvp\n", name.c_str());
+  std::fprintf(f, "* Run it with: corvela %s\n", path.c_str());
   std::fprintf(f, "files\n");
   std::fprintf(f, "tset-file %s.trn\n", name.c_str());
   if (haveTest) std::fprintf(f, "pset-file %s.tst\n", name.c_str());
@@ -508,7 +508,8 @@ int run_import(const ImportOptions& options) {
       name.resize(cut);
     }
   }
-  const std::string outputs[] = {name + ".trn", name + ".tst", name + ".cvp"};
+  const std::string outputs[] = {name + ".trn", name + ".tst",
+                                 options.description.empty() ? name + ".cvp" : options.description};
   for (const std::string& output : outputs) {
     if (same_file(output, options.input) || (givenTest && same_file(output, options.testFile))) {
       report("", 0, "%s would overwrite an input file; choose another name with --name NAME",

@@ -19,6 +19,7 @@ struct ImportOptions {
   std::string testFile;   // empty: split the input
   std::string className;  // empty: the last column that is kept
   std::string name;       // empty: the input's base name
+  std::string description;  // empty: NAME.cvp
   std::vector<std::string> drops;
   double testFraction = 1.0 / 3.0;
   unsigned long seed = 1;
@@ -49,7 +50,7 @@ std::string unique_name(const std::string& name, std::vector<std::string>& taken
 bool is_number(const std::string& text);
 
 // Imports as the options say: reads, types, checks, splits and writes NAME.trn, NAME.tst
-// and NAME.cvp in the working folder. Returns 0, or 1 after writing every reason on
+// and NAME.cvp (or the description file named in the options) in the working folder. Returns 0, or 1 after writing every reason on
 // standard error.
 [[nodiscard]] int run_import(const ImportOptions& options);
 

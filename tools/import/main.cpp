@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
       ->take_all()
       ->allow_extra_args(false);
   app.add_option("--name", options.name, "Base name of the files written (default: the input's)");
+  app.add_option("--description", options.description,
+                 "File name of the problem description (default: NAME.cvp)");
   app.add_option("--test", options.testFile,
                  "Take the test rows from this file (same columns) instead of splitting the input");
   app.add_option("--test-fraction", options.testFraction,
@@ -60,6 +62,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "corvela-import: --name %s: give a name of at most %zu characters without blanks or /\n",
                  options.name.c_str(), corvela_import::MAX_NAME - 4);
+    return 2;
+  }
+  const std::string& description = options.description;
+  if (!description.empty() && (description != corvela_import::legal_name(description, false) ||
+                               description.find('/') != std::string::npos ||
+                               description.size() > corvela_import::MAX_NAME)) {
+    std::fprintf(stderr,
+                 "corvela-import: --description %s: give a file name of at most %zu characters without blanks or /\n",
+                 description.c_str(), corvela_import::MAX_NAME);
     return 2;
   }
   return corvela_import::run_import(options);
