@@ -139,6 +139,9 @@ int write_description(const std::string& path, const std::string& name, const st
     return -1;
   }
   std::FILE* f = file.get();
+  // The log file comes first, so that only two lines echo to the terminal before it opens.
+  std::fprintf(f, "files\n");
+  std::fprintf(f, "log-file %s.log\n", name.c_str());
   std::fprintf(f, "* %s: made by corvela-import from %s\n", name.c_str(), file_part(source).c_str());
   if (haveTest) {
     std::fprintf(f, "* training: %s in %s.trn; test: %s in %s.tst\n", rows_text(trainRows).c_str(),
@@ -148,14 +151,13 @@ int write_description(const std::string& path, const std::string& name, const st
                  name.c_str());
   }
   std::fprintf(f, "* Run it with: corvela %s\n", path.c_str());
-  std::fprintf(f, "files\n");
+  std::fprintf(f, "* the log gets the echo of this file, the intervals, the rules and the test result;\n");
+  std::fprintf(f, "* RULES_LINE_FORM lists the learned rules, one rule a line\n");
+  std::fprintf(f, "log RULES_LINE_FORM\n");
+  std::fprintf(f, "* the output file gets one result line per test row\n");
+  std::fprintf(f, "output-file %s.out\n", name.c_str());
   std::fprintf(f, "tset-file %s.trn\n", name.c_str());
   if (haveTest) std::fprintf(f, "pset-file %s.tst\n", name.c_str());
-  std::fprintf(f, "* one result line per test row goes to the output file, the rest to the log\n");
-  std::fprintf(f, "output-file %s.out\n", name.c_str());
-  std::fprintf(f, "log-file %s.log\n", name.c_str());
-  std::fprintf(f, "* RULES_LINE_FORM lists the learned rules in the log, one rule a line\n");
-  std::fprintf(f, "log RULES_LINE_FORM\n");
   std::fprintf(f, "attributes\n");
   std::fprintf(f, "* one line per column, in the order of the data files\n");
   std::fprintf(f, "* N: nominal, then its values; R S uniform-count 8: numeric, cut into\n");
