@@ -22,9 +22,10 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("corvela-import ") + CORVELA_IMPORT_VERSION);
   app.add_option("input", options.input, "The CSV or ARFF (.arff) file to import")->required();
   app.add_option("--class", options.className, "The class column (default: the last one kept)");
-  app.add_option("--drop", options.drops, "Leave this column out (may be repeated)")
-      ->take_all()
-      ->allow_extra_args(false);
+  // One column per --drop, so that "--drop a data.csv" leaves the input file alone.
+  app.add_option("--drop", options.drops, "Leave this column out (repeat it for more columns)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--name", options.name, "Base name of the files written (default: the input's)");
   app.add_option("--description", options.description,
                  "File name of the problem description (default: NAME.cvp)");
