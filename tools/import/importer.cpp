@@ -191,7 +191,8 @@ int write_description(const std::string& path, const std::string& name, const st
   std::fprintf(f, "learning\n");
   std::fprintf(f, "* search best first, preferring conjunctions that cover many new rows\n");
   std::fprintf(f, "exploration-policy new-support significance\n");
-  std::fprintf(f, "* a rule has at most 3 conditions; each node keeps its 5 best attributes\n");
+  std::fprintf(f, "* a rule has at most 3 conditions; a node grows children only on its\n");
+  std::fprintf(f, "* best-ranked attributes (ranks 0 to 5)\n");
   std::fprintf(f, "max-conds 3\n");
   std::fprintf(f, "max-beam 5\n");
   std::fprintf(f, "* a rule covers at least 2 training rows, 1 of them not yet covered,\n");
