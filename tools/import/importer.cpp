@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <unordered_set>
 
 #include "tools/import/report.h"
 
@@ -391,6 +392,7 @@ int run_import(const ImportOptions& options) {
     column.source = static_cast<int>(k);
     column.name = unique_name(legal_name(table.columns[k], true), takenNames);
     std::vector<std::string> raw;  // distinct raw texts in order of first appearance
+    std::unordered_set<std::string> seen;  // the same texts, for a lookup in constant time
     bool missing = false;
     bool numeric = !isClass && declared != "nominal";
     const TableRow* badNumber = nullptr;
@@ -401,7 +403,7 @@ int run_import(const ImportOptions& options) {
         missing = true;
         continue;
       }
-      if (!contains(raw, field)) raw.push_back(field);
+      if (seen.insert(field).second) raw.push_back(field);
       if (numeric && !is_number(field) && badNumber == nullptr) {
         badNumber = row;
         if (row >= testTable.rows.data() && row < testTable.rows.data() + testTable.rows.size()) {
