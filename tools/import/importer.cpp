@@ -162,13 +162,14 @@ int write_description(const std::string& path, const std::string& name, const st
   std::fprintf(f, "attributes\n");
   std::fprintf(f, "* one line per column, in the order of the data files\n");
   std::fprintf(f, "* N: nominal, then its values; R S uniform-count 8: numeric, cut into\n");
-  std::fprintf(f, "* 8 intervals of about equal counts (try 4 to 12, or sigma, chi-merge);\n");
+  std::fprintf(f, "* 8 intervals of about equal counts (fewer for a column of fewer numbers;\n");
+  std::fprintf(f, "* try 4 to 12, or another scheme such as chi-merge 2 8 0.05);\n");
   std::fprintf(f, "* F: a column that is read and ignored\n");
   for (const ColumnPlan& column : plan) {
     if (!column.note.empty()) std::fprintf(f, "* %s: %s\n", column.name.c_str(), column.note.c_str());
     switch (column.kind) {
       case ColumnKind::Numeric:
-        std::fprintf(f, "%s R S uniform-count 8\n", column.name.c_str());
+        std::fprintf(f, "%s R S uniform-count %zu\n", column.name.c_str(), column.intervals);
         break;
       case ColumnKind::Filler:
         std::fprintf(f, "%s F -\n", column.name.c_str());
@@ -457,6 +458,8 @@ int run_import(const ImportOptions& options) {
         column.note = "a single number, read and ignored";
       } else {
         column.kind = ColumnKind::Numeric;
+        // More intervals than different numbers would only be empty.
+        column.intervals = std::min<std::size_t>(8, raw.size());
       }
     } else if (raw.size() < 2 && !isClass) {
       column.kind = ColumnKind::Filler;

@@ -34,6 +34,7 @@ struct ColumnPlan {
   std::string name;      // legal, unique attribute name
   ColumnKind kind;
   std::vector<std::string> values;  // legal value names of a nominal column, in code order
+  std::size_t intervals = 0;        // of a numeric column: 8, or fewer when it holds fewer numbers
   std::string note;      // why a column became a filler, for the description's comment
 };
 
