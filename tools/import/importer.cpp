@@ -419,7 +419,7 @@ int run_import(const ImportOptions& options) {
     }
     if (numeric && (badNumber != nullptr || raw.empty())) numeric = false;
     if (declared == "nominal") {
-      // The declared values come first, in their order; a value outside them is refused.
+      // The values keep their declared order; a value outside them is refused.
       const std::vector<std::string>& listed = table.nominalValues[k];
       for (const std::string& value : raw) {
         if (!contains(listed, value)) {
@@ -434,9 +434,11 @@ int run_import(const ImportOptions& options) {
           }
         }
       }
+      // Declared values that no row holds are left out: they would only use up the
+      // attribute's 16 values.
       raw.clear();
       for (const std::string& value : listed) {
-        if (!is_missing(value) && !contains(raw, value)) raw.push_back(value);
+        if (seen.count(value) > 0 && !contains(raw, value)) raw.push_back(value);
       }
     }
     if (isClass) {
