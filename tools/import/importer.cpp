@@ -398,18 +398,16 @@ int run_import(const ImportOptions& options) {
     bool numeric = !isClass && declared != "nominal";
     const TableRow* badNumber = nullptr;
     const std::string* badFile = &options.input;
-    for (const TableRow* row : all) {
-      const std::string& field = row->fields[k];
+    for (std::size_t r = 0; r < all.size(); ++r) {
+      const std::string& field = all[r]->fields[k];
       if (is_missing(field)) {
         missing = true;
         continue;
       }
       if (seen.insert(field).second) raw.push_back(field);
       if (numeric && !is_number(field) && badNumber == nullptr) {
-        badNumber = row;
-        if (row >= testTable.rows.data() && row < testTable.rows.data() + testTable.rows.size()) {
-          badFile = &options.testFile;
-        }
+        badNumber = all[r];
+        if (r >= rows.size()) badFile = &options.testFile;
       }
     }
     if (declared == "numeric" && badNumber != nullptr) {
@@ -423,10 +421,10 @@ int run_import(const ImportOptions& options) {
       const std::vector<std::string>& listed = table.nominalValues[k];
       for (const std::string& value : raw) {
         if (!contains(listed, value)) {
-          for (const TableRow* row : all) {
+          for (std::size_t r = 0; r < all.size(); ++r) {
+            const TableRow* row = all[r];
             if (row->fields[k] == value) {
-              bool inTest = row >= testTable.rows.data() && row < testTable.rows.data() + testTable.rows.size();
-              report(inTest ? options.testFile : options.input, row->line,
+              report(r >= rows.size() ? options.testFile : options.input, row->line,
                      "'%s' is not one of the values declared for %s", value.c_str(),
                      table.columns[k].c_str());
               return 1;
