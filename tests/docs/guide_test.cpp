@@ -8,14 +8,13 @@
 // and "..." quoting, and run with fork and exec: no shell is involved.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -144,7 +143,8 @@ TEST(Guide, EveryExampleCommandWorksAsShown) {
         ASSERT_EQ(block[k].rfind("$ ", 0), 0u) << "a console block starts with a command";
         Command command = parse_command(block[k].substr(2));
         std::string expected;
-        for (++k; k < block.size() && block[k].rfind("$ ", 0) != 0; ++k) expected += block[k] + "\n";
+        for (++k; k < block.size() && block[k].rfind("$ ", 0) != 0; ++k)
+          expected += block[k] + "\n";
         if (command.skip) {
           skipped.push_back(command.text);
           continue;
@@ -157,7 +157,8 @@ TEST(Guide, EveryExampleCommandWorksAsShown) {
     }
   }
   EXPECT_GT(ran, 10) << "the guide's commands were not found";
-  for (const std::string& text : skipped) std::printf("skipped (not built yet): %s\n", text.c_str());
+  for (const std::string& text : skipped)
+    std::printf("skipped (not built yet): %s\n", text.c_str());
 }
 
 }  // namespace

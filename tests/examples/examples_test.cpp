@@ -3,12 +3,11 @@
 // CSV file is what corvela-import makes of that file today.
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -96,14 +95,17 @@ TEST_P(Example, ReadmeShowsWhatTheRunPrints) {
   }
   ProgramResult run = run_corvela(work, {});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  const std::string log = read_file(work + "/" + entry_of(read_file(folder + "/corvela.cvp"), "log-file"));
+  const std::string log =
+      read_file(work + "/" + entry_of(read_file(folder + "/corvela.cvp"), "log-file"));
   const std::string rules = block(log, "Rules in line form", "Number of nodes out", false);
   const std::string result = block(log, "Classification Table:", "FINAL RULE SET", true);
   ASSERT_FALSE(rules.empty()) << "the log lists no rules";
   ASSERT_FALSE(result.empty()) << "the log has no test result";
   const std::string readme = read_file(folder + "/README.md");
-  EXPECT_NE(readme.find("```\n" + rules + "```\n"), std::string::npos) << "rules differ:\n" << rules;
-  EXPECT_NE(readme.find("```\n" + result + "```\n"), std::string::npos) << "result differs:\n" << result;
+  EXPECT_NE(readme.find("```\n" + rules + "```\n"), std::string::npos) << "rules differ:\n"
+                                                                       << rules;
+  EXPECT_NE(readme.find("```\n" + result + "```\n"), std::string::npos) << "result differs:\n"
+                                                                        << result;
 }
 
 TEST_P(ImportedExample, FilesAreWhatTheImporterMakesOfTheCsv) {

@@ -2,10 +2,10 @@
 
 #include "tools/import/importer.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -62,14 +62,14 @@ TEST(IsNumber, AcceptsDecimalNotationThatAFloatHolds) {
     bool number;
   };
   const Case cases[] = {
-      {.text = "0", .number = true},      {.text = "-1.5", .number = true},
-      {.text = "+.5", .number = true},    {.text = "5.", .number = true},
-      {.text = "1e-3", .number = true},   {.text = "3.4e38", .number = true},
+      {.text = "0", .number = true},       {.text = "-1.5", .number = true},
+      {.text = "+.5", .number = true},     {.text = "5.", .number = true},
+      {.text = "1e-3", .number = true},    {.text = "3.4e38", .number = true},
       {.text = "3.5e38", .number = false}, {.text = "1e", .number = false},
-      {.text = ".", .number = false},     {.text = "12abc", .number = false},
-      {.text = "nan", .number = false},   {.text = "inf", .number = false},
-      {.text = "0x10", .number = false},  {.text = "1,5", .number = false},
-      {.text = " 1", .number = false},    {.text = "", .number = false},
+      {.text = ".", .number = false},      {.text = "12abc", .number = false},
+      {.text = "nan", .number = false},    {.text = "inf", .number = false},
+      {.text = "0x10", .number = false},   {.text = "1,5", .number = false},
+      {.text = " 1", .number = false},     {.text = "", .number = false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_number(c.text), c.number) << c.text;
 }
@@ -77,7 +77,8 @@ TEST(IsNumber, AcceptsDecimalNotationThatAFloatHolds) {
 // 30 rows of class a, 12 of b and 1 of c, one numeric column holding the row number.
 std::string three_class_csv() {
   std::string text = "n,label\n";
-  for (int i = 0; i < 43; ++i) text += std::to_string(i) + "," + (i < 30 ? "a" : i < 42 ? "b" : "c") + "\n";
+  for (int i = 0; i < 43; ++i)
+    text += std::to_string(i) + "," + (i < 30 ? "a" : i < 42 ? "b" : "c") + "\n";
   return text;
 }
 
@@ -129,7 +130,8 @@ TEST(Import, WritesADescriptionThatCorvelaLearnsAndTestsFrom) {
   // Two numeric columns: x alone decides the class, y is noise.
   std::string text = "x,y,kind\n";
   for (int i = 0; i < 60; ++i) {
-    text += std::to_string(i) + "," + std::to_string((i * 7) % 11) + "," + (i < 30 ? "low" : "high") + "\n";
+    text += std::to_string(i) + "," + std::to_string((i * 7) % 11) + "," +
+            (i < 30 ? "low" : "high") + "\n";
   }
   write_file(dir + "/mine.csv", text);
   ProgramResult imported = run_program(CORVELA_IMPORT_BIN, dir, {"mine.csv"});

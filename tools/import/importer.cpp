@@ -81,11 +81,13 @@ Rows split_rows(const std::vector<const TableRow*>& rows, const std::vector<int>
       std::size_t j = static_cast<std::size_t>(generator() % i);
       std::swap(members[i - 1], members[j]);
     }
-    auto wanted = static_cast<std::size_t>(std::floor(static_cast<double>(members.size()) * fraction + 0.5));
+    auto wanted =
+        static_cast<std::size_t>(std::floor(static_cast<double>(members.size()) * fraction + 0.5));
     for (std::size_t k = 0; k < wanted && k < members.size(); ++k) isTest[members[k]] = 1;
   }
   Rows parts;
-  for (std::size_t i = 0; i < rows.size(); ++i) (isTest[i] ? parts.test : parts.train).push_back(rows[i]);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    (isTest[i] ? parts.test : parts.train).push_back(rows[i]);
   return parts;
 }
 
@@ -116,7 +118,8 @@ int write_data(const std::string& path, const std::vector<const TableRow*>& rows
   for (const TableRow* row : rows) {
     for (std::size_t k = 0; k < plan.size(); ++k) {
       const ColumnPlan& column = plan[k];
-      std::string text = field_text(column, row->fields[static_cast<std::size_t>(column.source)], rawValues[k]);
+      std::string text =
+          field_text(column, row->fields[static_cast<std::size_t>(column.source)], rawValues[k]);
       std::fprintf(file.get(), k == 0 ? "%s" : " %s", text.c_str());
     }
     std::fputc('\n', file.get());
@@ -143,7 +146,8 @@ int write_description(const std::string& path, const std::string& name, const st
   // The log file comes first, so that only two lines echo to the terminal before it opens.
   std::fprintf(f, "files\n");
   std::fprintf(f, "log-file %s.log\n", name.c_str());
-  std::fprintf(f, "* %s: made by corvela-import from %s\n", name.c_str(), file_part(source).c_str());
+  std::fprintf(f, "* %s: made by corvela-import from %s\n", name.c_str(),
+               file_part(source).c_str());
   if (haveTest) {
     std::fprintf(f, "* training: %s in %s.trn; test: %s in %s.tst\n", rows_text(trainRows).c_str(),
                  name.c_str(), rows_text(testRows).c_str(), name.c_str());
@@ -152,7 +156,8 @@ int write_description(const std::string& path, const std::string& name, const st
                  name.c_str());
   }
   std::fprintf(f, "* Run it with: corvela %s\n", path.c_str());
-  std::fprintf(f, "* the log gets the echo of this file, the intervals, the rules and the test result;\n");
+  std::fprintf(
+      f, "* the log gets the echo of this file, the intervals, the rules and the test result;\n");
   std::fprintf(f, "* RULES_LINE_FORM lists the learned rules, one rule a line\n");
   std::fprintf(f, "log RULES_LINE_FORM\n");
   std::fprintf(f, "* the output file gets one result line per test row\n");
@@ -166,7 +171,8 @@ int write_description(const std::string& path, const std::string& name, const st
   std::fprintf(f, "* try 4 to 12, or another scheme such as chi-merge 2 8 0.05);\n");
   std::fprintf(f, "* F: a column that is read and ignored\n");
   for (const ColumnPlan& column : plan) {
-    if (!column.note.empty()) std::fprintf(f, "* %s: %s\n", column.name.c_str(), column.note.c_str());
+    if (!column.note.empty())
+      std::fprintf(f, "* %s: %s\n", column.name.c_str(), column.note.c_str());
     switch (column.kind) {
       case ColumnKind::Numeric:
         std::fprintf(f, "%s R S uniform-count %zu\n", column.name.c_str(), column.intervals);
@@ -280,7 +286,8 @@ int run_import(const ImportOptions& options) {
   Table table;
   Table testTable;
   bool arff = is_arff_path(options.input);
-  if ((arff ? read_arff(options.input, table) : read_csv(options.input, options.delimiter, table)) < 0) {
+  if ((arff ? read_arff(options.input, table) : read_csv(options.input, options.delimiter, table)) <
+      0) {
     return 1;
   }
   bool givenTest = !options.testFile.empty();
@@ -297,8 +304,9 @@ int run_import(const ImportOptions& options) {
     }
     for (std::size_t k = 0; k < table.columns.size(); ++k) {
       if (testTable.columns[k] != table.columns[k]) {
-        report(options.testFile, testTable.headerLine, "column %zu is '%s', but in %s it is '%s'", k + 1,
-               testTable.columns[k].c_str(), options.input.c_str(), table.columns[k].c_str());
+        report(options.testFile, testTable.headerLine, "column %zu is '%s', but in %s it is '%s'",
+               k + 1, testTable.columns[k].c_str(), options.input.c_str(),
+               table.columns[k].c_str());
         return 1;
       }
     }
@@ -319,7 +327,8 @@ int run_import(const ImportOptions& options) {
   if (!options.className.empty()) {
     auto at = std::find(table.columns.begin(), table.columns.end(), options.className);
     if (at == table.columns.end()) {
-      report(options.input, 0, "--class %s: there is no column of that name", options.className.c_str());
+      report(options.input, 0, "--class %s: there is no column of that name",
+             options.className.c_str());
       return 1;
     }
     classSource = static_cast<int>(at - table.columns.begin());
@@ -341,13 +350,15 @@ int run_import(const ImportOptions& options) {
   }
   std::size_t kept = static_cast<std::size_t>(std::count(keep.begin(), keep.end(), 1));
   if (kept > static_cast<std::size_t>(MAX_ATTRIBUTES)) {
-    report(options.input, 0,
-           "%zu columns, but Corvela holds at most %d attributes; leave some out with --drop COLUMN",
-           kept, MAX_ATTRIBUTES);
+    report(
+        options.input, 0,
+        "%zu columns, but Corvela holds at most %d attributes; leave some out with --drop COLUMN",
+        kept, MAX_ATTRIBUTES);
     return 1;
   }
   if (kept < 2) {
-    report(options.input, 0, "only the class column is left; Corvela needs at least one more column");
+    report(options.input, 0,
+           "only the class column is left; Corvela needs at least one more column");
     return 1;
   }
 
@@ -370,7 +381,8 @@ int run_import(const ImportOptions& options) {
     }
   }
   if (skipped > 0) {
-    report("", 0, "note: %zu %s without a class value left out", skipped, skipped == 1 ? "row" : "rows");
+    report("", 0, "note: %zu %s without a class value left out", skipped,
+           skipped == 1 ? "row" : "rows");
   }
   if (rows.empty()) {
     report(options.input, 0, "no row has a class value");
@@ -381,7 +393,8 @@ int run_import(const ImportOptions& options) {
   std::vector<const TableRow*> all = rows;
   all.insert(all.end(), testRows.begin(), testRows.end());
   std::vector<ColumnPlan> plan;
-  std::vector<std::vector<std::string>> rawValues;  // per planned column: the raw text of each value
+  std::vector<std::vector<std::string>>
+      rawValues;  // per planned column: the raw text of each value
   std::vector<std::string> takenNames;
   int classColumn = -1;
   bool refused = false;
@@ -392,7 +405,7 @@ int run_import(const ImportOptions& options) {
     ColumnPlan column;
     column.source = static_cast<int>(k);
     column.name = unique_name(legal_name(table.columns[k], true), takenNames);
-    std::vector<std::string> raw;  // distinct raw texts in order of first appearance
+    std::vector<std::string> raw;          // distinct raw texts in order of first appearance
     std::unordered_set<std::string> seen;  // the same texts, for a lookup in constant time
     bool missing = false;
     bool numeric = !isClass && declared != "nominal";
@@ -441,12 +454,14 @@ int run_import(const ImportOptions& options) {
     }
     if (isClass) {
       if (raw.size() > static_cast<std::size_t>(MAX_CLASSES)) {
-        report(options.input, 0,
-               "the class column %s has %zu values, but Corvela holds at most %d classes; name another with --class NAME",
-               table.columns[k].c_str(), raw.size(), MAX_CLASSES);
+        report(
+            options.input, 0,
+            "the class column %s has %zu values, but Corvela holds at most %d classes; name another with --class NAME",
+            table.columns[k].c_str(), raw.size(), MAX_CLASSES);
         refused = true;
       } else if (raw.size() < 2) {
-        report(options.input, 0, "the class column %s has only one value; Corvela needs at least two classes",
+        report(options.input, 0,
+               "the class column %s has only one value; Corvela needs at least two classes",
                table.columns[k].c_str());
         refused = true;
       }
@@ -463,14 +478,16 @@ int run_import(const ImportOptions& options) {
       }
     } else if (raw.size() < 2 && !isClass) {
       column.kind = ColumnKind::Filler;
-      column.note = raw.empty() ? "no values, read and ignored" : "a single value, read and ignored";
+      column.note =
+          raw.empty() ? "no values, read and ignored" : "a single value, read and ignored";
     } else {
       column.kind = ColumnKind::Nominal;
       std::size_t count = raw.size() + (missing && !isClass ? 1 : 0);
       if (!isClass && count > static_cast<std::size_t>(MAX_VALUES)) {
-        report(options.input, 0,
-               "the column %s has %zu different values, but a nominal attribute holds at most %d; leave it out with --drop %s",
-               table.columns[k].c_str(), count, MAX_VALUES, table.columns[k].c_str());
+        report(
+            options.input, 0,
+            "the column %s has %zu different values, but a nominal attribute holds at most %d; leave it out with --drop %s",
+            table.columns[k].c_str(), count, MAX_VALUES, table.columns[k].c_str());
         refused = true;
       }
       std::vector<std::string> takenValues;
@@ -499,9 +516,11 @@ int run_import(const ImportOptions& options) {
     std::vector<int> classOf;
     for (const TableRow* row : rows) {
       const std::string& value = row->fields[static_cast<std::size_t>(classSource)];
-      classOf.push_back(static_cast<int>(std::find(classKeys.begin(), classKeys.end(), value) - classKeys.begin()));
+      classOf.push_back(static_cast<int>(std::find(classKeys.begin(), classKeys.end(), value) -
+                                         classKeys.begin()));
     }
-    parts = split_rows(rows, classOf, static_cast<int>(classKeys.size()), options.testFraction, options.seed);
+    parts = split_rows(rows, classOf, static_cast<int>(classKeys.size()), options.testFraction,
+                       options.seed);
   }
   bool haveTest = givenTest || options.testFraction > 0;
 

@@ -3,7 +3,6 @@
 // Exit status: 0 done, 1 the input cannot be imported, 2 a usage error.
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 
@@ -34,9 +33,11 @@ int main(int argc, char** argv) {
   app.add_option("--test-fraction", options.testFraction,
                  "Share of each class's rows kept for testing, 0 to below 1 (default 0.333333)")
       ->check(CLI::Range(0.0, 0.999999));
-  app.add_option("--seed", options.seed, "Seed of the split (default 1); the same seed, the same files");
+  app.add_option("--seed", options.seed,
+                 "Seed of the split (default 1); the same seed, the same files");
   std::string delimiter = ",";
-  app.add_option("--delimiter", delimiter, "Field delimiter of a CSV file: one character or 'tab' (default ,)");
+  app.add_option("--delimiter", delimiter,
+                 "Field delimiter of a CSV file: one character or 'tab' (default ,)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -48,8 +49,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (delimiter == "tab" || delimiter == "\\t") delimiter = "\t";
-  if (delimiter.size() != 1 || delimiter[0] == '"' || delimiter[0] == '\n' || delimiter[0] == '\r') {
-    std::fprintf(stderr, "corvela-import: --delimiter: give one character other than a quote or a line end\n");
+  if (delimiter.size() != 1 || delimiter[0] == '"' || delimiter[0] == '\n' ||
+      delimiter[0] == '\r') {
+    std::fprintf(
+        stderr,
+        "corvela-import: --delimiter: give one character other than a quote or a line end\n");
     return 2;
   }
   options.delimiter = delimiter[0];
@@ -60,18 +64,20 @@ int main(int argc, char** argv) {
   if (!options.name.empty() && (options.name != corvela_import::legal_name(options.name, false) ||
                                 options.name.find('/') != std::string::npos ||
                                 options.name.size() + 4 > corvela_import::MAX_NAME)) {
-    std::fprintf(stderr,
-                 "corvela-import: --name %s: give a name of at most %zu characters without blanks or /\n",
-                 options.name.c_str(), corvela_import::MAX_NAME - 4);
+    std::fprintf(
+        stderr,
+        "corvela-import: --name %s: give a name of at most %zu characters without blanks or /\n",
+        options.name.c_str(), corvela_import::MAX_NAME - 4);
     return 2;
   }
   const std::string& description = options.description;
   if (!description.empty() && (description != corvela_import::legal_name(description, false) ||
                                description.find('/') != std::string::npos ||
                                description.size() > corvela_import::MAX_NAME)) {
-    std::fprintf(stderr,
-                 "corvela-import: --description %s: give a file name of at most %zu characters without blanks or /\n",
-                 description.c_str(), corvela_import::MAX_NAME);
+    std::fprintf(
+        stderr,
+        "corvela-import: --description %s: give a file name of at most %zu characters without blanks or /\n",
+        description.c_str(), corvela_import::MAX_NAME);
     return 2;
   }
   return corvela_import::run_import(options);

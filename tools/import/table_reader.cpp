@@ -186,7 +186,8 @@ int read_csv(const std::string& path, char delimiter, Table& table) {
     if (csv_parse(&parser, &byte, 1, on_field, on_record, &state) != 1) {
       // In strict mode the parser refuses a quote inside an unquoted field and any text
       // between a closing quote and the next delimiter.
-      report(path, state.line, "malformed quoting: a quote inside an unquoted field, or text after a closing quote");
+      report(path, state.line,
+             "malformed quoting: a quote inside an unquoted field, or text after a closing quote");
       status = -1;
       break;
     }
@@ -309,8 +310,9 @@ int read_arff(const std::string& path, Table& table) {
       continue;
     }
     if (line[0] == '{') {
-      report(path, lineNumber,
-             "sparse ARFF data ({index value, ...}) is not supported; write the rows in dense form");
+      report(
+          path, lineNumber,
+          "sparse ARFF data ({index value, ...}) is not supported; write the rows in dense form");
       return -1;
     }
     if (!split_arff(line, ',', items)) {
