@@ -86,7 +86,8 @@ write_readme() {
 }
 
 IMPORTED="The settings are the general ones that \`corvela-import\` writes for any data set
-  (see the comments in \`corvela.cvp\`); they are not tuned for this data."
+  (see the comments in \`corvela.cvp\`); they are not tuned for this data. Settings chosen by
+  cross-validation on the training part will replace them once cross-validation is built."
 
 # import_example FOLDER NAME SOURCE HEADER
 import_example() {
