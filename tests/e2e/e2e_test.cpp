@@ -6,6 +6,7 @@
 // `<name>.end` is compared with the end of the run's file `<name>` only, for runs whose
 // earlier lines depend on the process id (the folds of a cross-validation). No run may leave a fold file of
 // a cross-validation ("<number>.<number>.tmp") behind.
+// A case with a `program` file holding "corvela-import" runs the importer instead of corvela.
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -83,10 +84,12 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
   const std::string caseDir = kCasesDir + "/" + GetParam();
   const std::string work = make_temp_dir();
   for (const std::string& name : list_dir(caseDir)) {
-    if (name == "expected" || name == "args") continue;
+    if (name == "expected" || name == "args" || name == "program") continue;
     write_file(work + "/" + name, read_file(caseDir + "/" + name));
   }
-  ProgramResult result = run_corvela(work, read_args(caseDir));
+  const bool importer = read_file(caseDir + "/program").rfind("corvela-import", 0) == 0;
+  ProgramResult result = importer ? run_program(CORVELA_IMPORT_BIN, work, read_args(caseDir))
+                                  : run_corvela(work, read_args(caseDir));
 
   const std::string expected = caseDir + "/expected";
   EXPECT_EQ(result.status, std::stoi(read_file(expected + "/status"))) << result.err;

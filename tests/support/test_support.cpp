@@ -39,6 +39,11 @@ std::string read_file(const std::string& path) {
 bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 ProgramResult run_corvela(const std::string& dir, const std::vector<std::string>& args) {
+  return run_program(CORVELA_BIN, dir, args);
+}
+
+ProgramResult run_program(const std::string& program, const std::string& dir,
+                          const std::vector<std::string>& args) {
   std::string outPath = dir + "/.stdout";
   std::string errPath = dir + "/.stderr";
   pid_t pid = fork();
@@ -53,10 +58,10 @@ ProgramResult run_corvela(const std::string& dir, const std::vector<std::string>
     dup2(out, 1);
     dup2(err, 2);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(CORVELA_BIN));
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(CORVELA_BIN, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   int wstatus = 0;

@@ -31,6 +31,10 @@ bool file_exists(const std::string& path);
 // Runs build/corvela with the arguments in folder `dir` and captures its streams.
 ProgramResult run_corvela(const std::string& dir, const std::vector<std::string>& args);
 
+// Runs the program at `program` with the arguments in folder `dir` and captures its streams.
+ProgramResult run_program(const std::string& program, const std::string& dir,
+                          const std::vector<std::string>& args);
+
 // Everything written to a stream opened with std::tmpfile() so far.
 std::string read_stream(std::FILE* stream);
 
