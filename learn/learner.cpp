@@ -36,12 +36,13 @@ struct LearnRun {
   std::unique_ptr<DataSet> set;
   SEtreeNode* root = nullptr;
   QueueEntry* queue = nullptr;
+  Problem* problem = nullptr;  // its tsetPtrsTotal falls as the tree is freed
 };
 
 void release_run(LearnRun& run) {
   free_queue(run.queue);
   run.queue = nullptr;
-  free_tree(run.root);
+  free_tree(run.root, run.problem);
   run.root = nullptr;
   if (run.set) free_data_set(*run.set);
 }
@@ -158,6 +159,7 @@ void write_statistics(const Problem& problem) {
 
 int learn_rules(Problem& problem) {
   LearnRun run;
+  run.problem = &problem;
   run.set = std::make_unique<DataSet>();
   const int loaded = load_training_set(problem, problem.tsetFile.data(), *run.set);
   if (loaded < 0) {

@@ -37,13 +37,14 @@ bool is_set(float threshold) { return threshold > UNSET_VALUE; }
 
 double entropy_of(const int *counts, int n, int total) {
   if (total <= 0) return 0.0;
+  // The sum runs down from zero, so a pure count array has entropy +0, not -0.
   double sum = 0.0;
   for (int c = 0; c < n; ++c) {
     if (counts[c] > 0) {
-      sum += counts[c] * std::log(static_cast<double>(counts[c]) / total);
+      sum -= counts[c] * std::log(static_cast<double>(counts[c]) / total);
     }
   }
-  return -sum / total;
+  return sum / total;
 }
 
 // The continued fraction of the incomplete beta function,

@@ -78,8 +78,9 @@ void free_node(Problem& problem, SEtreeNode* node) {
 
 // Frees a node and everything below it, children before parents, so that a rule's
 // ancestors still exist when its count is taken from them. `top` must be unlinked already.
-// `problem` null frees without touching counters or queue entries.
-void free_subtree(Problem* problem, SEtreeNode* top) {
+// `problem` null frees without touching counters or queue entries; then `tsetCounter`, when
+// given, still has each TSetPtrs freed lower its tsetPtrsTotal.
+void free_subtree(Problem* problem, SEtreeNode* top, Problem* tsetCounter = nullptr) {
   SEtreeNode* node = top;
   while (node != nullptr) {
     if (node->firstChild != nullptr) {
@@ -95,7 +96,7 @@ void free_subtree(Problem* problem, SEtreeNode* top) {
     if (problem != nullptr) {
       free_node(*problem, node);
     } else {
-      free_expand_info(nullptr, *node);
+      free_expand_info(tsetCounter, *node);
       delete node;
     }
     node = next;
@@ -345,10 +346,10 @@ void delete_leaf(Problem& problem, SEtreeNode* node) {
 
 void release_expand_info(Problem& problem, SEtreeNode& node) { free_expand_info(&problem, node); }
 
-void free_tree(SEtreeNode* root) {
+void free_tree(SEtreeNode* root, Problem* problem) {
   if (root == nullptr) return;
   unlink_node(root);
-  free_subtree(nullptr, root);
+  free_subtree(nullptr, root, problem);
 }
 
 void dump_tree(const Problem& problem, const SEtreeNode& root) {

@@ -163,8 +163,10 @@ void delete_leaf(Problem& problem, SEtreeNode* node);
 // lowers tsetPtrsTotal) and its ExpandList.
 void release_expand_info(Problem& problem, SEtreeNode& node);
 
-// Frees a whole tree, children before parents, touching no counters or queue entries.
-void free_tree(SEtreeNode* root);
+// Frees a whole tree, children before parents, touching no rule counters or queue entries.
+// With a Problem, each TSetPtrs given back lowers its tsetPtrsTotal by its rows, as any
+// other release does; without one no counter is touched.
+void free_tree(SEtreeNode* root, Problem* problem = nullptr);
 
 // Writes the tree dump of the root's subtrees to the log stream.
 void dump_tree(const Problem& problem, const SEtreeNode& root);

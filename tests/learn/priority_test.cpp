@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "run/random.h"
@@ -103,6 +104,53 @@ TEST(Priority, NoPolicyGivesOnlyTheJitterAndPoliciesMultiply) {
   seed_random(1);
   EXPECT_FLOAT_EQ(node_priority(*f.problem, f.node, 2, path, positions, 1, 1.0f),
                   jittered(2.0 * 1 / 8));
+}
+
+// d is a float rounded after every factor. Under "support", "new-support" and
+// "low-support" a node with T = 10 and N = 5 has d = ((1/10) / 5) x 10, which is 1/5 in
+// exact arithmetic but one float step below 0.2f in float steps; with T = 6 it is one step
+// above. A product formed in double and rounded once gives both nodes the same priority
+// and leaves the order to the jitter; in float steps the first node comes first.
+TEST(Priority, TheRunningProductIsRoundedToFloatAfterEachFactor) {
+  const Condition path[1] = {{0, 1}};
+  const std::int16_t positions[1] = {0};
+  struct Case {
+    int total;
+    float d;
+  };
+  const Case cases[] = {
+      {10, 1.0f / 10.0f / 5.0f * 10.0f},
+      {6, 1.0f / 6.0f / 5.0f * 6.0f},
+  };
+  float priorities[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    Fixture f;
+    for (ExplorationPolicy p : {POLICY_SUPPORT, POLICY_NEW_SUPPORT, POLICY_LOW_SUPPORT}) {
+      f.problem->explorationPolicy[p] = 1;
+    }
+    f.node.classCounts = {cases[i].total - 2, 2};
+    f.node.newCounts = {3, 2};
+    seed_random(1);
+    priorities[i] = node_priority(*f.problem, f.node, 1, path, positions, 0, 1.0f);
+    EXPECT_EQ(priorities[i], jittered(cases[i].d)) << cases[i].total;
+  }
+  EXPECT_LT(cases[0].d, 0.2f);
+  EXPECT_GT(cases[1].d, 0.2f);
+  EXPECT_LT(priorities[0], priorities[1]);
+}
+
+// The entropy of a pure node is a sum from zero: +0, printed "0", never "-0".
+TEST(Priority, EntropyOfAPureNodeIsPositiveZero) {
+  const Condition path[1] = {{0, 1}};
+  const std::int16_t positions[1] = {0};
+  Fixture f;
+  f.problem->explorationPolicy[POLICY_ENTROPY] = 1;
+  f.node.classCounts = {8, 0};
+  seed_random(1);
+  const float p = node_priority(*f.problem, f.node, 1, path, positions, 0, 1.0f);
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(p));
+  EXPECT_STREQ(text, "0");
 }
 
 TEST(Priority, DtPlusAndBeamGiveExactlyZeroWithoutADraw) {

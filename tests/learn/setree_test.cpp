@@ -457,6 +457,31 @@ TEST(SEtree, DeletingAnExpandedNodeWithChildrenClimbsFromItsParent) {
   free_tree(root);
 }
 
+// Freeing the whole tree at the end of a run gives back every ExpandInfo; given the
+// Problem, each TSetPtrs lowers tsetPtrsTotal once, with its last user, so a run ends at 0.
+// Without it (a rule set read from a file) no counter is touched.
+TEST(SEtree, FreeingTheTreeGivesBackItsRowsToTheCounter) {
+  for (bool counted : {true, false}) {
+    auto problem = make_abc_problem();
+    SEtreeNode* root = bare_root();
+    SEtreeNode* first = node_at(*root, {{A, 1}});
+    SEtreeNode* second = node_at(*root, {{A, 2}});
+    SEtreeNode* deep = node_at(*root, {{A, 1}, {B, 1}});
+    auto* shared = new TSetPtrs{.refCount = 2, .rows = 3, .depth = 0, .rowIndex = {0, 1, 2}};
+    auto* own = new TSetPtrs{.refCount = 1, .rows = 1, .depth = 1, .rowIndex = {0}};
+    for (SEtreeNode* node : {first, second, deep}) {
+      node->state = STATE_E;
+      node->expandInfo = new ExpandInfo{};
+    }
+    first->expandInfo->tsetPtrs = shared;
+    second->expandInfo->tsetPtrs = shared;
+    deep->expandInfo->tsetPtrs = own;
+    problem->tsetPtrsTotal = 4;
+    free_tree(root, counted ? problem.get() : nullptr);
+    EXPECT_EQ(problem->tsetPtrsTotal, counted ? 0 : 4);
+  }
+}
+
 TEST(SEtree, SharedRowsAreFreedWithTheirLastUser) {
   auto problem = make_abc_problem();
   SEtreeNode* root = bare_root();
