@@ -103,6 +103,40 @@ void free_subtree(Problem* problem, SEtreeNode* top, Problem* tsetCounter = null
   }
 }
 
+// Records a new child of `node` with this attribute in the bounds of the node and of its
+// ancestors. The bounds only grow up the tree, so the climb stops at the first ancestor
+// that already covers the child; a node of unknown bounds changes nothing and stops it.
+void note_descendant(SEtreeNode* node, int attribute) {
+  const std::uint64_t bit =
+      (attribute >= 0 && attribute < 64) ? std::uint64_t{1} << attribute : ~std::uint64_t{0};
+  for (int levels = 1; node != nullptr; node = node->parent, ++levels) {
+    bool changed = false;
+    if ((node->absentBelow & bit) != 0) {
+      node->absentBelow &= ~bit;
+      changed = true;
+    }
+    if (node->reachBelow != 0 && node->reachBelow < levels + 1) {
+      node->reachBelow = static_cast<std::int16_t>(levels + 1);
+      changed = true;
+    }
+    if (!changed) return;
+  }
+}
+
+// True when the subtree below `node` may hold a path with `needed` more nodes whose
+// conditions are in the rule's path: there must be that many levels below it, and that many
+// of the rule's conditions on attributes that may appear below (a path never repeats an
+// attribute).
+bool may_hold_below(const SEtreeNode& node, const Condition* path, int length, int needed) {
+  if (node.reachBelow != 0 && needed > node.reachBelow - 1) return false;
+  int available = 0;
+  for (int i = 0; i < length; ++i) {
+    const int a = path[i].attribute;
+    if (a < 0 || a >= 64 || (node.absentBelow & (std::uint64_t{1} << a)) == 0) ++available;
+  }
+  return needed <= available;
+}
+
 // True when the first condition of the path on the node's attribute has the node's value.
 bool condition_in_path(const SEtreeNode& node, const Condition* path, int length) {
   for (int i = 0; i < length; ++i) {
@@ -138,6 +172,9 @@ void remove_specialisations_at(Problem& problem, SEtreeNode* node, const Conditi
     }
     return;
   }
+  // A subtree that cannot hold the missing conditions holds no specialisation: skipping it
+  // leaves the same matches, met in the same order.
+  if (!may_hold_below(*node, path, length, length - matched)) return;
   SEtreeNode* child = node->firstChild;
   while (child != nullptr) {
     SEtreeNode* next = child->nextSibling;
@@ -174,7 +211,10 @@ SEtreeNode* find_or_create_child(SEtreeNode& node, Condition condition, bool& cr
   child->nextSibling = node.firstChild;
   child->significance = -1.0f;
   child->utility = -1.0f;
+  child->absentBelow = ~std::uint64_t{0};
+  child->reachBelow = 1;
   node.firstChild = child;
+  note_descendant(&node, condition.attribute);
   created = true;
   return child;
 }
@@ -190,6 +230,8 @@ SEtreeNode* make_root(Problem& problem, const DataSet& set) {
   root->ruleCount = 0;
   root->significance = -1.0f;
   root->utility = -1.0f;
+  root->absentBelow = ~std::uint64_t{0};
+  root->reachBelow = 1;
 
   auto* info = new ExpandInfo{};
   int count = 0;

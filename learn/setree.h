@@ -80,6 +80,12 @@ struct SEtreeNode {
   std::int16_t ruleClass;
   float significance;
   float utility;
+  // Bounds that let the walks skip subtrees, kept by make_root and find_or_create_child:
+  // attributes known to appear on no node below (a subset of the truth, as deletions leave
+  // it alone), and 1 + the most levels below the node (an upper bound; 0 means unknown, as
+  // for a node read from a file, whose mask is empty too).
+  std::uint64_t absentBelow;
+  std::int16_t reachBelow;
 };
 
 // An entry of the search queue: a heap-ordered binary tree with lazily removed dead
