@@ -54,6 +54,10 @@ template <typename Visit>
 void for_each_reaching_row(const DataSet& set, const SEtreeNode& node, const Condition* path,
                            int length, Visit visit) {
   const RowSource source = row_source(set, node);
+  if (source.rowIndex == nullptr) {
+    for_each_path_row(set, path, length, visit);
+    return;
+  }
   int testColumns[MAX_DEPTH];
   std::int8_t testValues[MAX_DEPTH];
   int tests = 0;
@@ -97,11 +101,17 @@ void build_count_tables(const Problem& problem, const DataSet& set, const SEtree
   const int shift = cell_shift(problem.numClasses);
   const int cells = MAX_VALUES << shift;
   std::uint64_t acc[MAX_ATTRIBUTES * TABLE_CELLS];
-  std::memset(
-      acc, 0,
-      sizeof(std::uint64_t) * static_cast<std::size_t>(count) * static_cast<std::size_t>(cells));
+  // No row has a code at or above an attribute's code limit, so only the cells below it are
+  // ever added to; the rest of each table stays zero without being touched.
   int columns[MAX_ATTRIBUTES];
-  for (int j = 0; j < count; ++j) columns[j] = set.column[attributes[j]];
+  int limits[MAX_ATTRIBUTES];
+  for (int j = 0; j < count; ++j) {
+    columns[j] = set.column[attributes[j]];
+    limits[j] = set.codeLimit.empty() ? MAX_VALUES
+                                      : set.codeLimit[static_cast<std::size_t>(attributes[j])];
+    std::memset(acc + static_cast<std::size_t>(j) * static_cast<std::size_t>(cells), 0,
+                sizeof(std::uint64_t) * (static_cast<std::size_t>(limits[j]) << shift));
+  }
   const int classColumn = set.column[problem.classAttr];
   const int* weights = set.counts.data();
   const std::int16_t* balance = set.balance.data();
@@ -124,7 +134,7 @@ void build_count_tables(const Problem& problem, const DataSet& set, const SEtree
     std::memset(&t, 0, sizeof t);
     const std::uint64_t* table =
         acc + static_cast<std::size_t>(j) * static_cast<std::size_t>(cells);
-    for (int v = 0; v < MAX_VALUES; ++v) {
+    for (int v = 0; v < limits[j]; ++v) {
       for (int c = 0; c < problem.numClasses; ++c) {
         const std::uint64_t covered = table[(v << shift) + 2 * c];
         const std::uint64_t fresh = table[(v << shift) + 2 * c + 1];
@@ -341,6 +351,7 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
         child->classCounts[c] = table.counts[v][c];
         child->newCounts[c] = table.newCounts[v][c];
       }
+      note_counted(*child, set);
       child->ruleClass =
           static_cast<std::int16_t>(majority_class(problem, child->classCounts.data()));
       child->expandInfo->candidateCount = static_cast<std::int16_t>(scores.count - i - 1);

@@ -167,6 +167,7 @@ int learn_rules(Problem& problem) {
     return loaded;
   }
   DataSet& set = *run.set;
+  index_value_rows(set);
   std::FILE* log = problem.logStream;
   const bool testing = problem.processType == PROCESS_LEARN_TEST;
   bool failed = false;

@@ -5,6 +5,7 @@
 
 #include "learn/setree.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "rules/condition_form.h"
@@ -249,6 +250,7 @@ SEtreeNode* make_root(Problem& problem, const DataSet& set) {
     if (c >= 0 && c < MAX_CLASSES) root->classCounts[c] += set.counts[row];
   }
   root->newCounts = root->classCounts;
+  note_counted(*root, set);
   root->ruleClass = static_cast<std::int16_t>(majority_class(problem, root->classCounts.data()));
   return root;
 }
@@ -275,8 +277,8 @@ bool row_matches_path(const DataSet& set, int row, const Condition* path, int le
 
 // Rows whose class code lies outside the class table are skipped rather than counted into
 // a slot that does not exist.
-void recount_node(const Problem& problem, const DataSet& set, SEtreeNode& node,
-                  const Condition* path, int length) {
+void recount_node_plainly(const Problem& problem, const DataSet& set, SEtreeNode& node,
+                          const Condition* path, int length) {
   node.classCounts.fill(0);
   node.newCounts.fill(0);
   const bool haveBalance = !set.balance.empty();
@@ -293,24 +295,77 @@ void recount_node(const Problem& problem, const DataSet& set, SEtreeNode& node,
       if (row_matches_path(set, row, path, length, tsetPtrs->depth)) count_row(row);
     }
   } else {
-    for (int row = 0; row < set.numInstances; ++row) {
-      if (row_matches_path(set, row, path, length, 0)) count_row(row);
-    }
+    for_each_path_row(set, path, length, [&](int row, const std::int8_t*) { count_row(row); });
   }
+  note_counted(node, set);
+}
+
+int path_row_bound(const DataSet& set, const Condition* path, int length) {
+  int bound = set.numInstances;
+  if (set.valueStart.empty()) return bound;
+  for (int i = 0; i < length; ++i) {
+    const int a = path[i].attribute;
+    const int v = path[i].value;
+    if (a < 0 || a >= MAX_ATTRIBUTES || v < 0 || v >= MAX_VALUES) return set.numInstances;
+    const std::size_t group = static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v);
+    bound = std::min(bound, set.valueStart[group + 1] - set.valueStart[group]);
+  }
+  return bound;
+}
+
+void recount_node(const Problem& problem, const DataSet& set, SEtreeNode& node,
+                  const Condition* path, int length) {
+  const std::size_t changes = set.newChanges.size();
+  if (node.countedAt == 0 || node.countedAt - 1 > changes) {
+    recount_node_plainly(problem, set, node, path, length);
+    return;
+  }
+  const std::size_t pending = changes - (node.countedAt - 1);
+  if (pending == 0) return;
+  const TSetPtrs* tsetPtrs = node.expandInfo != nullptr ? node.expandInfo->tsetPtrs : nullptr;
+  const int passRows = tsetPtrs != nullptr ? tsetPtrs->rows : path_row_bound(set, path, length);
+  if (pending > static_cast<std::size_t>(passRows)) {
+    recount_node_plainly(problem, set, node, path, length);
+    return;
+  }
+  // The rows that changed since the count, in order; a row that changed twice is taken out
+  // and put back, so the sums end where a full pass would.
+  int testColumns[MAX_DEPTH];
+  std::int8_t testValues[MAX_DEPTH];
+  const int tests = std::min(length, MAX_DEPTH);
+  for (int t = 0; t < tests; ++t) {
+    testColumns[t] = set.column[static_cast<std::size_t>(path[length - 1 - t].attribute)];
+    testValues[t] = static_cast<std::int8_t>(path[length - 1 - t].value);
+  }
+  const std::int8_t* codes = set.codes.data();
+  const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+  for (std::size_t i = node.countedAt - 1; i < changes; ++i) {
+    const int change = set.newChanges[i];
+    const int row = (change > 0 ? change : -change) - 1;
+    const std::int8_t* rowCodes = codes + static_cast<std::size_t>(row) * width;
+    bool match = true;
+    for (int t = 0; t < tests && match; ++t) match = rowCodes[testColumns[t]] == testValues[t];
+    if (!match) continue;
+    const int c = class_of_row(problem, set, row);
+    if (c < 0 || c >= MAX_CLASSES) continue;
+    node.newCounts[c] += (change > 0) ? -set.counts[row] : set.counts[row];
+  }
+  note_counted(node, set);
 }
 
 void mark_covered(const Problem& problem, DataSet& set, const Condition* path, int length,
                   int ruleClass) {
   if (set.balance.size() < static_cast<std::size_t>(set.numInstances)) return;
-  for (int row = 0; row < set.numInstances; ++row) {
-    if (!row_matches_path(set, row, path, length, 0)) continue;
+  for_each_path_row(set, path, length, [&](int row, const std::int8_t*) {
     std::int16_t& balance = set.balance[row];
+    const bool wasNew = balance < 1;
     if (class_of_row(problem, set, row) == ruleClass) {
       if (balance < BALANCE_LIMIT) balance = static_cast<std::int16_t>(balance + 1);
     } else {
       if (balance > -BALANCE_LIMIT) balance = static_cast<std::int16_t>(balance - 1);
     }
-  }
+    if (wasNew != (balance < 1)) set.newChanges.push_back(wasNew ? row + 1 : -(row + 1));
+  });
 }
 
 void add_rules(SEtreeNode* node, int n) {

@@ -86,6 +86,10 @@ struct SEtreeNode {
   // for a node read from a file, whose mask is empty too).
   std::uint64_t absentBelow;
   std::int16_t reachBelow;
+  // 1 + the length of the training set's newChanges when the counts were last taken; 0 when
+  // unknown (a node read from a file). Whatever sets the counts other than recount_node
+  // must call note_counted.
+  std::uint32_t countedAt;
 };
 
 // An entry of the search queue: a heap-ordered binary tree with lazily removed dead
@@ -133,9 +137,75 @@ inline int class_of_row(const Problem& problem, const DataSet& set, int row) {
 // one down); true when from >= length.
 bool row_matches_path(const DataSet& set, int row, const Condition* path, int length, int from);
 
-// Recounts classCounts and newCounts of a node over the rows that reach it.
+// Records that the node's counts were just taken over the set's rows as they are now.
+inline void note_counted(SEtreeNode& node, const DataSet& set) {
+  node.countedAt = static_cast<std::uint32_t>(set.newChanges.size() + 1);
+}
+
+// How many rows for_each_path_row looks at for this path.
+int path_row_bound(const DataSet& set, const Condition* path, int length);
+
+// Visits every row that satisfies the whole path, in ascending order: visit(row, codes of
+// the row). With the set's value index it walks the rows of the path's rarest condition
+// and tests the others; without it (or for an empty path) it tests every row. Both visit
+// the same rows in the same order.
+template <typename Visit>
+void for_each_path_row(const DataSet& set, const Condition* path, int length, Visit visit) {
+  int testColumns[MAX_DEPTH];
+  std::int8_t testValues[MAX_DEPTH];
+  int tests = 0;
+  const int* rows = nullptr;
+  int rowCount = set.numInstances;
+  const bool indexed = !set.valueStart.empty();
+  bool useIndex = indexed && length > 0;
+  for (int i = length - 1; i >= 0 && tests < MAX_DEPTH; --i) {
+    const int a = path[i].attribute;
+    const int v = path[i].value;
+    testColumns[tests] = set.column[static_cast<std::size_t>(a)];
+    testValues[tests] = static_cast<std::int8_t>(v);
+    ++tests;
+    if (!useIndex) continue;
+    if (a < 0 || a >= MAX_ATTRIBUTES || v < 0 || v >= MAX_VALUES) {
+      useIndex = false;
+      continue;
+    }
+    const std::size_t group = static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v);
+    const int count = set.valueStart[group + 1] - set.valueStart[group];
+    if (rows == nullptr || count < rowCount) {
+      rows = set.valueRows.data() + set.valueStart[group];
+      rowCount = count;
+    }
+  }
+  if (!useIndex) {
+    rows = nullptr;
+    rowCount = set.numInstances;
+  }
+  const std::int8_t* codes = set.codes.data();
+  const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+  for (int k = 0; k < rowCount; ++k) {
+    const int row = (rows != nullptr) ? rows[k] : k;
+    const std::int8_t* rowCodes = codes + static_cast<std::size_t>(row) * width;
+    bool match = true;
+    for (int t = 0; t < tests; ++t) {
+      if (rowCodes[testColumns[t]] != testValues[t]) {
+        match = false;
+        break;
+      }
+    }
+    if (match) visit(row, rowCodes);
+  }
+}
+
+// Recounts classCounts and newCounts of a node over the rows that reach it. The class
+// counts of a path never change during a search; when the node was counted before and few
+// rows have changed since, only those rows are looked at, which gives the same counts as a
+// pass over every row (see recount_node_plainly).
 void recount_node(const Problem& problem, const DataSet& set, SEtreeNode& node,
                   const Condition* path, int length);
+
+// The full pass of recount_node over every row that reaches the node.
+void recount_node_plainly(const Problem& problem, const DataSet& set, SEtreeNode& node,
+                          const Condition* path, int length);
 
 // Every row matching the whole path: balance up by 1 (at most 10) when its class is
 // ruleClass, else down by 1 (at least -10).
