@@ -54,7 +54,10 @@ template <typename Visit>
 void for_each_reaching_row(const DataSet& set, const SEtreeNode& node, const Condition* path,
                            int length, Visit visit) {
   const RowSource source = row_source(set, node);
-  if (source.rowIndex == nullptr) {
+  // A row array holds, in ascending order, exactly the rows that satisfy the path's first
+  // conditions, so the rows of the whole path are the same whichever way they are found:
+  // take the shorter walk.
+  if (source.rowIndex == nullptr || path_row_bound(set, path, length) < source.rows) {
     for_each_path_row(set, path, length, visit);
     return;
   }

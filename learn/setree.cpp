@@ -282,20 +282,27 @@ void recount_node_plainly(const Problem& problem, const DataSet& set, SEtreeNode
   node.classCounts.fill(0);
   node.newCounts.fill(0);
   const bool haveBalance = !set.balance.empty();
-  auto count_row = [&](int row) {
-    int c = class_of_row(problem, set, row);
+  const int classColumn = set.column[problem.classAttr];
+  auto count_row = [&](int row, const std::int8_t* rowCodes) {
+    const int c = rowCodes[classColumn];
     if (c < 0 || c >= MAX_CLASSES) return;
     node.classCounts[c] += set.counts[row];
     if (!haveBalance || set.balance[row] < 1) node.newCounts[c] += set.counts[row];
   };
   const TSetPtrs* tsetPtrs = node.expandInfo != nullptr ? node.expandInfo->tsetPtrs : nullptr;
-  if (tsetPtrs != nullptr) {
+  // A row array lists, in ascending order, the rows that satisfy the path's first `depth`
+  // conditions; the value index finds the same rows of the whole path, often in fewer steps.
+  if (tsetPtrs != nullptr && tsetPtrs->rows <= path_row_bound(set, path, length)) {
+    const std::int8_t* codes = set.codes.data();
+    const std::size_t width = static_cast<std::size_t>(set.codeWidth);
     for (int i = 0; i < tsetPtrs->rows; ++i) {
-      int row = tsetPtrs->rowIndex[i];
-      if (row_matches_path(set, row, path, length, tsetPtrs->depth)) count_row(row);
+      const int row = tsetPtrs->rowIndex[i];
+      if (row_matches_path(set, row, path, length, tsetPtrs->depth)) {
+        count_row(row, codes + static_cast<std::size_t>(row) * width);
+      }
     }
   } else {
-    for_each_path_row(set, path, length, [&](int row, const std::int8_t*) { count_row(row); });
+    for_each_path_row(set, path, length, count_row);
   }
   note_counted(node, set);
 }
