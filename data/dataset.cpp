@@ -214,6 +214,7 @@ void free_data_set(DataSet& set) {
   std::vector<int>().swap(set.valueRows);
   std::vector<int>().swap(set.valueStart);
   std::vector<int>().swap(set.codeLimit);
+  std::vector<std::int8_t>().swap(set.columnCodes);
 }
 
 void index_value_rows(DataSet& set) {
@@ -222,6 +223,8 @@ void index_value_rows(DataSet& set) {
   const std::size_t width = static_cast<std::size_t>(set.codeWidth);
   set.valueStart.assign(groups + 1, 0);
   set.codeLimit.assign(MAX_ATTRIBUTES, MAX_VALUES);
+  const std::size_t rows = static_cast<std::size_t>(std::max(set.numInstances, 0));
+  set.columnCodes.assign(static_cast<std::size_t>(std::max(attributes, 0)) * rows, 0);
   std::size_t total = 0;
   for (int a = 0; a < attributes; ++a) {
     if (set.isReal[static_cast<std::size_t>(a)] != 0) continue;  // still raw numbers
@@ -229,6 +232,8 @@ void index_value_rows(DataSet& set) {
     int limit = 0;
     for (int row = 0; row < set.numInstances; ++row) {
       const int v = set.codes[static_cast<std::size_t>(row) * width + column];
+      set.columnCodes[static_cast<std::size_t>(a) * rows + static_cast<std::size_t>(row)] =
+          static_cast<std::int8_t>(v);
       limit = std::max(limit, (v & (MAX_VALUES - 1)) + 1);
       if (v >= 0 && v < MAX_VALUES) {
         ++set.valueStart[static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v) + 1];

@@ -38,6 +38,10 @@ struct DataSet {
   // Per attribute, 1 + the largest low four bits of a code in any row (0 without rows), so
   // that tables by value need only that many rows; empty until index_value_rows.
   std::vector<int> codeLimit;
+  // The codes again, attribute by attribute: code of attribute a in row r at
+  // a * numInstances + r, so that testing one condition over many rows stays in one column.
+  // Empty until index_value_rows.
+  std::vector<std::int8_t> columnCodes;
 };
 
 // The float of a numeric field: MISSING_NUMBER for "?", else the number a "%f" read gives.

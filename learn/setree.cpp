@@ -283,8 +283,14 @@ void recount_node_plainly(const Problem& problem, const DataSet& set, SEtreeNode
   node.newCounts.fill(0);
   const bool haveBalance = !set.balance.empty();
   const int classColumn = set.column[problem.classAttr];
+  // The class codes by column when the set has them: one small array instead of the rows.
+  const std::int8_t* classCodes =
+      set.columnCodes.empty()
+          ? nullptr
+          : set.columnCodes.data() + static_cast<std::size_t>(problem.classAttr) *
+                                         static_cast<std::size_t>(set.numInstances);
   auto count_row = [&](int row, const std::int8_t* rowCodes) {
-    const int c = rowCodes[classColumn];
+    const int c = classCodes != nullptr ? classCodes[row] : rowCodes[classColumn];
     if (c < 0 || c >= MAX_CLASSES) return;
     node.classCounts[c] += set.counts[row];
     if (!haveBalance || set.balance[row] < 1) node.newCounts[c] += set.counts[row];
@@ -309,11 +315,13 @@ void recount_node_plainly(const Problem& problem, const DataSet& set, SEtreeNode
 
 int path_row_bound(const DataSet& set, const Condition* path, int length) {
   int bound = set.numInstances;
-  if (set.valueStart.empty()) return bound;
+  if (set.valueStart.empty() || set.columnCodes.empty()) return bound;
   for (int i = 0; i < length; ++i) {
     const int a = path[i].attribute;
     const int v = path[i].value;
-    if (a < 0 || a >= MAX_ATTRIBUTES || v < 0 || v >= MAX_VALUES) return set.numInstances;
+    if (a < 0 || a >= MAX_ATTRIBUTES || a >= set.numAttributes || v < 0 || v >= MAX_VALUES) {
+      return set.numInstances;
+    }
     const std::size_t group = static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v);
     bound = std::min(bound, set.valueStart[group + 1] - set.valueStart[group]);
   }

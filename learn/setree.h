@@ -151,48 +151,71 @@ int path_row_bound(const DataSet& set, const Condition* path, int length);
 // the same rows in the same order.
 template <typename Visit>
 void for_each_path_row(const DataSet& set, const Condition* path, int length, Visit visit) {
-  int testColumns[MAX_DEPTH];
-  std::int8_t testValues[MAX_DEPTH];
-  int tests = 0;
-  const int* rows = nullptr;
-  int rowCount = set.numInstances;
-  const bool indexed = !set.valueStart.empty();
-  bool useIndex = indexed && length > 0;
-  for (int i = length - 1; i >= 0 && tests < MAX_DEPTH; --i) {
-    const int a = path[i].attribute;
-    const int v = path[i].value;
-    testColumns[tests] = set.column[static_cast<std::size_t>(a)];
-    testValues[tests] = static_cast<std::int8_t>(v);
-    ++tests;
-    if (!useIndex) continue;
-    if (a < 0 || a >= MAX_ATTRIBUTES || v < 0 || v >= MAX_VALUES) {
-      useIndex = false;
-      continue;
-    }
-    const std::size_t group = static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v);
-    const int count = set.valueStart[group + 1] - set.valueStart[group];
-    if (rows == nullptr || count < rowCount) {
-      rows = set.valueRows.data() + set.valueStart[group];
-      rowCount = count;
-    }
-  }
-  if (!useIndex) {
-    rows = nullptr;
-    rowCount = set.numInstances;
-  }
   const std::int8_t* codes = set.codes.data();
   const std::size_t width = static_cast<std::size_t>(set.codeWidth);
-  for (int k = 0; k < rowCount; ++k) {
-    const int row = (rows != nullptr) ? rows[k] : k;
-    const std::int8_t* rowCodes = codes + static_cast<std::size_t>(row) * width;
+  bool useIndex = !set.valueStart.empty() && !set.columnCodes.empty() && length > 0;
+  for (int i = 0; i < length && useIndex; ++i) {
+    const int a = path[i].attribute;
+    const int v = path[i].value;
+    useIndex = a >= 0 && a < MAX_ATTRIBUTES && a < set.numAttributes && v >= 0 && v < MAX_VALUES;
+  }
+  if (!useIndex) {
+    int testColumns[MAX_DEPTH];
+    std::int8_t testValues[MAX_DEPTH];
+    int tests = 0;
+    for (int i = length - 1; i >= 0 && tests < MAX_DEPTH; --i) {
+      testColumns[tests] = set.column[static_cast<std::size_t>(path[i].attribute)];
+      testValues[tests] = static_cast<std::int8_t>(path[i].value);
+      ++tests;
+    }
+    for (int row = 0; row < set.numInstances; ++row) {
+      const std::int8_t* rowCodes = codes + static_cast<std::size_t>(row) * width;
+      bool match = true;
+      for (int t = 0; t < tests; ++t) {
+        if (rowCodes[testColumns[t]] != testValues[t]) {
+          match = false;
+          break;
+        }
+      }
+      if (match) visit(row, rowCodes);
+    }
+    return;
+  }
+  // Walk the rows of the rarest condition; test the others in their columns.
+  const std::size_t rows = static_cast<std::size_t>(set.numInstances);
+  int rarest = 0;
+  int rarestCount = 0;
+  for (int i = length - 1; i >= 0; --i) {
+    const std::size_t group = static_cast<std::size_t>(path[i].attribute) * MAX_VALUES +
+                              static_cast<std::size_t>(path[i].value);
+    const int count = set.valueStart[group + 1] - set.valueStart[group];
+    if (i == length - 1 || count < rarestCount) {
+      rarest = i;
+      rarestCount = count;
+    }
+  }
+  const std::int8_t* testCodes[MAX_DEPTH];
+  std::int8_t testValues[MAX_DEPTH];
+  int tests = 0;
+  for (int i = length - 1; i >= 0 && tests < MAX_DEPTH; --i) {
+    if (i == rarest) continue;
+    testCodes[tests] = set.columnCodes.data() + static_cast<std::size_t>(path[i].attribute) * rows;
+    testValues[tests] = static_cast<std::int8_t>(path[i].value);
+    ++tests;
+  }
+  const std::size_t group = static_cast<std::size_t>(path[rarest].attribute) * MAX_VALUES +
+                            static_cast<std::size_t>(path[rarest].value);
+  const int* list = set.valueRows.data() + set.valueStart[group];
+  for (int k = 0; k < rarestCount; ++k) {
+    const int row = list[k];
     bool match = true;
     for (int t = 0; t < tests; ++t) {
-      if (rowCodes[testColumns[t]] != testValues[t]) {
+      if (testCodes[t][row] != testValues[t]) {
         match = false;
         break;
       }
     }
-    if (match) visit(row, rowCodes);
+    if (match) visit(row, codes + static_cast<std::size_t>(row) * width);
   }
 }
 
