@@ -291,11 +291,20 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
         }
         const int column = set.column[a];
         const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+        // The attribute's own column of codes, when the set has one, keeps this pass in a
+        // small array.
+        const std::int8_t* own =
+            set.columnCodes.empty()
+                ? nullptr
+                : set.columnCodes.data() +
+                      static_cast<std::size_t>(a) * static_cast<std::size_t>(set.numInstances);
         for (int n = 0; n < table.rowCount; ++n) {
           const int row = reachingRows[n];
-          const int v = static_cast<std::uint8_t>(set.codes[static_cast<std::size_t>(row) * width +
-                                                            static_cast<std::size_t>(column)]) &
-                        (MAX_VALUES - 1);
+          const std::int8_t code =
+              own != nullptr ? own[row]
+                             : set.codes[static_cast<std::size_t>(row) * width +
+                                         static_cast<std::size_t>(column)];
+          const int v = static_cast<std::uint8_t>(code) & (MAX_VALUES - 1);
           if (made[v]) out[v][filled[v]++] = row;
         }
       } catch (const std::bad_alloc&) {

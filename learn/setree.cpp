@@ -301,11 +301,27 @@ void recount_node_plainly(const Problem& problem, const DataSet& set, SEtreeNode
   if (tsetPtrs != nullptr && tsetPtrs->rows <= path_row_bound(set, path, length)) {
     const std::int8_t* codes = set.codes.data();
     const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+    // The conditions from `depth` on, tested in their columns when the set has them.
+    const std::int8_t* testCodes[MAX_DEPTH];
+    std::int8_t testValues[MAX_DEPTH];
+    int tests = 0;
+    const bool byColumn = !set.columnCodes.empty();
+    for (int i = length - 1; i >= std::max(tsetPtrs->depth, 0) && byColumn && tests < MAX_DEPTH;
+         --i) {
+      testCodes[tests] = set.columnCodes.data() + static_cast<std::size_t>(path[i].attribute) *
+                                                      static_cast<std::size_t>(set.numInstances);
+      testValues[tests] = static_cast<std::int8_t>(path[i].value);
+      ++tests;
+    }
     for (int i = 0; i < tsetPtrs->rows; ++i) {
       const int row = tsetPtrs->rowIndex[i];
-      if (row_matches_path(set, row, path, length, tsetPtrs->depth)) {
-        count_row(row, codes + static_cast<std::size_t>(row) * width);
+      bool match = true;
+      if (byColumn) {
+        for (int t = 0; t < tests && match; ++t) match = testCodes[t][row] == testValues[t];
+      } else {
+        match = row_matches_path(set, row, path, length, tsetPtrs->depth);
       }
+      if (match) count_row(row, codes + static_cast<std::size_t>(row) * width);
     }
   } else {
     for_each_path_row(set, path, length, count_row);
