@@ -105,7 +105,8 @@ CVP
 # 1,000,000 training lines of five nominal attributes and a class that follows three of
 # them with one line in eight relabelled; identical lines merge, so the time goes to
 # reading, coding and merging. 200,000 test lines drawn the same way, a third of them with
-# a value that no rule of its region names, so that they are classified by partial matches.
+# values of a, c and d that no training line has, so that most of those are classified by
+# rules that miss some of their conditions.
 make_million() {
   local dir="$work/learn-test-1m/input"
   mkdir -p "$dir"
@@ -122,7 +123,7 @@ make_million() {
         else if (e == 3) k = 2
         else k = 3
         if (draw(8) == 0) k = draw(4)
-        if (odd && draw(3) == 0) b = 5
+        if (odd && draw(3) == 0) { a = 4; c = 3; d = 6 }
         print "a" a, "b" b, "c" c, "d" d, "e" e, "k" k
       }
     }' > "$dir/million.trn"
@@ -139,7 +140,7 @@ make_million() {
         else if (e == 3) k = 2
         else k = 3
         if (draw(8) == 0) k = draw(4)
-        if (odd && draw(3) == 0) b = 5
+        if (odd && draw(3) == 0) { a = 4; c = 3; d = 6 }
         print "a" a, "b" b, "c" c, "d" d, "e" e, "k" k
       }
     }' > "$dir/million.tst"
@@ -151,10 +152,10 @@ output-file million.out
 log-file million.log
 log-level 2
 attributes
-a N a0 a1 a2 a3
-b N b0 b1 b2 b3 b4 b5
-c N c0 c1 c2
-d N d0 d1 d2 d3 d4 d5
+a N a0 a1 a2 a3 a4
+b N b0 b1 b2 b3 b4
+c N c0 c1 c2 c3
+d N d0 d1 d2 d3 d4 d5 d6
 e N e0 e1 e2 e3
 cls N k0 k1 k2 k3
 process
