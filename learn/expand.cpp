@@ -377,12 +377,19 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
       float significance = 0.0f;
       float utility = 0.0f;
       float priority = 0.0f;
+      // Most children fail the stop test and are not queued: their priority is never used,
+      // so only its draw from the random stream is made.
+      const bool queued = recreated || stop_test(problem, *child, length + 1, greatest) == 0;
       if (acceptance_test(problem, child->classCounts.data(), child->newCounts.data(), significance,
                           utility) < 0) {
-        priority = node_priority(problem, *child, length + 1, childPath, childPositions, greatest,
-                                 scores.normalized[k]);
+        if (queued) {
+          priority = node_priority(problem, *child, length + 1, childPath, childPositions,
+                                   greatest, scores.normalized[k]);
+        } else {
+          skip_priority(problem, length + 1, childPath, childPositions, greatest);
+        }
       }
-      if (recreated || stop_test(problem, *child, length + 1, greatest) == 0) {
+      if (queued) {
         enqueue_node(problem, queueRoot, *child, priority);
       } else if (child->firstChild != nullptr) {
         // A node on the path of an inserted rule keeps that rule below it and so cannot be

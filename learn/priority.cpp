@@ -60,7 +60,45 @@ bool in_focus(const Problem& problem, int focus, int length, const Condition* pa
   return true;
 }
 
+// The first steps of the priority: "dt+", the focus subtrees, "cardinality" and "beam".
+// Returns false when the priority is already final (0, and nothing is drawn); otherwise d
+// and sortLast carry on to the other factors, and the jitter will be drawn.
+bool priority_prefix(const Problem& problem, int length, const Condition* path,
+                     const std::int16_t* positions, int greatestPosition, float& d,
+                     bool& sortLast) {
+  if (policy_on(problem, POLICY_DT_PLUS)) {
+    bool allBest = true;
+    for (int i = 0; i < length; ++i) {
+      if (positions[i] != 0) allBest = false;
+    }
+    if (allBest) return false;
+  }
+  for (int f = 0; f < problem.focusCount && f < MAX_FOCUS; ++f) {
+    if (!in_focus(problem, f, length, path)) continue;
+    if (problem.focusWeight[f] == 0.0f) {
+      sortLast = true;
+    } else {
+      d = d / problem.focusWeight[f];
+    }
+  }
+  if (policy_on(problem, POLICY_CARDINALITY)) d = d * static_cast<float>(length);
+  if (policy_on(problem, POLICY_BEAM)) {
+    d = d * static_cast<float>(greatestPosition);
+    if (d == 0.0f) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void skip_priority(const Problem& problem, int length, const Condition* path,
+                   const std::int16_t* positions, int greatestPosition) {
+  float d = 1.0f;
+  bool sortLast = false;
+  if (priority_prefix(problem, length, path, positions, greatestPosition, d, sortLast)) {
+    (void)next_random();
+  }
+}
 
 float node_priority(const Problem& problem, const SEtreeNode& node, int length,
                     const Condition* path, const std::int16_t* positions, int greatestPosition,
@@ -77,25 +115,8 @@ float node_priority(const Problem& problem, const SEtreeNode& node, int length,
   const float floatNewTotal = static_cast<float>(newTotal);
   const SEtreeNode* parent = node.parent;
 
-  if (policy_on(problem, POLICY_DT_PLUS)) {
-    bool allBest = true;
-    for (int i = 0; i < length; ++i) {
-      if (positions[i] != 0) allBest = false;
-    }
-    if (allBest) return 0.0f;
-  }
-  for (int f = 0; f < problem.focusCount && f < MAX_FOCUS; ++f) {
-    if (!in_focus(problem, f, length, path)) continue;
-    if (problem.focusWeight[f] == 0.0f) {
-      sortLast = true;
-    } else {
-      d = d / problem.focusWeight[f];
-    }
-  }
-  if (policy_on(problem, POLICY_CARDINALITY)) d = d * static_cast<float>(length);
-  if (policy_on(problem, POLICY_BEAM)) {
-    d = d * static_cast<float>(greatestPosition);
-    if (d == 0.0f) return 0.0f;
+  if (!priority_prefix(problem, length, path, positions, greatestPosition, d, sortLast)) {
+    return 0.0f;
   }
   if (policy_on(problem, POLICY_BEST_PREFERENCE)) d = d * (2.0f - score);
   if (policy_on(problem, POLICY_INFO_GAIN) && parent != nullptr) {

@@ -139,6 +139,45 @@ TEST(Priority, TheRunningProductIsRoundedToFloatAfterEachFactor) {
   EXPECT_LT(priorities[0], priorities[1]);
 }
 
+// A child that will not be queued only moves the random stream on: exactly as far as the
+// full priority would, with or without a draw.
+TEST(Priority, SkippingAPriorityDrawsWhatComputingItDraws) {
+  const Condition path[2] = {{0, 1}, {2, 0}};
+  struct Case {
+    std::vector<ExplorationPolicy> policies;
+    std::int16_t positions[2];
+    int greatest;
+    float focusWeight;  // of a focus subtree that the path starts with; 0: none
+    const char* why;
+  };
+  const Case cases[] = {
+      {{}, {1, 0}, 1, 0.0f, "no policy: one draw"},
+      {{POLICY_DT_PLUS, POLICY_SUPPORT}, {0, 0}, 0, 0.0f, "dt+ on the best path: none"},
+      {{POLICY_DT_PLUS, POLICY_SUPPORT}, {0, 1}, 1, 0.0f, "dt+ off the best path: one"},
+      {{POLICY_BEAM, POLICY_SIGNIFICANCE}, {0, 0}, 0, 0.0f, "beam at position 0: none"},
+      {{POLICY_BEAM, POLICY_CARDINALITY}, {2, 1}, 2, 0.0f, "beam elsewhere: one"},
+      {{POLICY_BEAM}, {2, 1}, 2, 3.0e38f, "a focus weight leaving d tiny but not 0: one"},
+      {{POLICY_PCT_NEW_SUPPORT, POLICY_ENTROPY}, {1, 1}, 1, 2.0f, "sorted last: one"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    for (ExplorationPolicy p : c.policies) f.problem->explorationPolicy[p] = 1;
+    f.node.newCounts = {0, 0};
+    if (c.focusWeight != 0.0f) {
+      f.problem->focusCount = 1;
+      f.problem->focusWeight[0] = c.focusWeight;
+      f.problem->focusConditionCount[0] = 1;
+      f.problem->focusConditions[0][0] = {0, 1};
+    }
+    seed_random(1);
+    (void)node_priority(*f.problem, f.node, 2, path, c.positions, c.greatest, 0.5f);
+    const int afterComputing = next_random();
+    seed_random(1);
+    skip_priority(*f.problem, 2, path, c.positions, c.greatest);
+    EXPECT_EQ(next_random(), afterComputing) << c.why;
+  }
+}
+
 // The entropy of a pure node is a sum from zero: +0, printed "0", never "-0".
 TEST(Priority, EntropyOfAPureNodeIsPositiveZero) {
   const Condition path[1] = {{0, 1}};
