@@ -91,6 +91,13 @@ void log_child_path(const Problem& problem, const Condition* path, int length, C
   print_condition(problem, last.attribute, last.value);
 }
 
+bool has_child(const SEtreeNode& node, Condition condition) {
+  for (const SEtreeNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
+    if (child->attribute == condition.attribute && child->value == condition.value) return true;
+  }
+  return false;
+}
+
 [[noreturn]] void out_of_memory_tset(const Problem& problem) {
   log_failure(problem, "Not enough memory (Expand Info- out tset)");
   fatal_exit(problem);
@@ -315,6 +322,28 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
     for (int v = 0; v < MAX_VALUES; ++v) {
       if (table.rows[v] <= 0 || table.rows[v] >= table.rowCount) continue;
       const Condition condition{a, static_cast<std::int16_t>(v)};
+      // A child that does not exist yet and fails the stop test would be made, given its
+      // counts, tested, given its priority's draw and deleted again: only the draw is left
+      // behind, so only the draw is made.
+      if (!has_child(node, condition)) {
+        SEtreeNode probe{};
+        for (int c = 0; c < MAX_CLASSES; ++c) {
+          probe.classCounts[c] = table.counts[v][c];
+          probe.newCounts[c] = table.newCounts[v][c];
+        }
+        const int greatest = (i > nodeGreatest) ? i : nodeGreatest;
+        if (stop_test(problem, probe, length + 1, greatest) != 0) {
+          float significance = 0.0f;
+          float utility = 0.0f;
+          if (acceptance_test(problem, probe.classCounts.data(), probe.newCounts.data(),
+                              significance, utility) < 0) {
+            childPath[length] = condition;
+            childPositions[length] = static_cast<std::int16_t>(i);
+            skip_priority(problem, length + 1, childPath, childPositions, greatest);
+          }
+          continue;
+        }
+      }
       bool created = false;
       SEtreeNode* child = find_or_create_child(node, condition, created);
       bool recreated = false;
