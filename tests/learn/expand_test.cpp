@@ -372,6 +372,38 @@ TEST(Expand, LimitsRemoveChildrenAndAChildlessNodeGoes) {
   EXPECT_EQ(f.problem->queueSize, 7);
 }
 
+// Children that fail the stop test are never made, but each still takes the draw its
+// priority would take from the random stream: one when it fails as a rule, none when it
+// passes (priority 0) or when "dt+" finds it on the best path. With "max-conds" 0 nothing is
+// queued, so the priorities are the only draws: eight children of four binary attributes.
+TEST(Expand, ChildrenThatAreNotKeptStillDrawTheirPriority) {
+  struct Case {
+    bool failsAsRule;
+    bool dtPlus;
+    int draws;
+  };
+  const Case cases[] = {
+      {.failsAsRule = true, .dtPlus = false, .draws = 8},
+      {.failsAsRule = false, .dtPlus = false, .draws = 0},
+      {.failsAsRule = true, .dtPlus = true, .draws = 6},  // X0's two children: position 0
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.problem->maxConds = 0;
+    if (c.failsAsRule) f.problem->minSignificance.fill(1.0e-30f);
+    f.problem->explorationPolicy[POLICY_DT_PLUS] = c.dtPlus ? 1 : 0;
+    f.make_tree();
+    SEtreeNode* root = f.take();
+    seed_random(1);
+    expand_node(*f.problem, f.set, *root, nullptr, 0, nullptr, f.queue);
+    const int after = next_random();
+    seed_random(1);
+    for (int draw = 0; draw < c.draws; ++draw) (void)next_random();
+    EXPECT_EQ(after, next_random()) << c.draws;
+    EXPECT_EQ(f.children(*root), 0);
+  }
+}
+
 // A node that an inserted rule passes through (state N, a rule below it) and that now fails
 // the stop test cannot be removed; it must not be left in state U outside the queue.
 TEST(Expand, ARulePathNodeThatFailsTheStopTestStaysOutOfTheQueueInStateN) {
