@@ -210,6 +210,52 @@ void free_data_set(DataSet& set) {
   std::vector<float>().swap(set.reals);
   std::vector<int>().swap(set.counts);
   std::vector<std::int16_t>().swap(set.balance);
+  std::vector<int>().swap(set.newChanges);
+  std::vector<int>().swap(set.valueRows);
+  std::vector<int>().swap(set.valueStart);
+  std::vector<int>().swap(set.codeLimit);
+  std::vector<std::int8_t>().swap(set.columnCodes);
+}
+
+void index_value_rows(DataSet& set) {
+  const std::size_t groups = static_cast<std::size_t>(MAX_ATTRIBUTES) * MAX_VALUES;
+  const int attributes = std::min(set.numAttributes, MAX_ATTRIBUTES);
+  const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+  set.valueStart.assign(groups + 1, 0);
+  set.codeLimit.assign(MAX_ATTRIBUTES, MAX_VALUES);
+  const std::size_t rows = static_cast<std::size_t>(std::max(set.numInstances, 0));
+  set.columnCodes.assign(static_cast<std::size_t>(std::max(attributes, 0)) * rows, 0);
+  std::size_t total = 0;
+  for (int a = 0; a < attributes; ++a) {
+    if (set.isReal[static_cast<std::size_t>(a)] != 0) continue;  // still raw numbers
+    const std::size_t column = static_cast<std::size_t>(set.column[static_cast<std::size_t>(a)]);
+    int limit = 0;
+    for (int row = 0; row < set.numInstances; ++row) {
+      const int v = set.codes[static_cast<std::size_t>(row) * width + column];
+      set.columnCodes[static_cast<std::size_t>(a) * rows + static_cast<std::size_t>(row)] =
+          static_cast<std::int8_t>(v);
+      limit = std::max(limit, (v & (MAX_VALUES - 1)) + 1);
+      if (v >= 0 && v < MAX_VALUES) {
+        ++set.valueStart[static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v) + 1];
+        ++total;
+      }
+    }
+    set.codeLimit[static_cast<std::size_t>(a)] = limit;
+  }
+  for (std::size_t g = 0; g < groups; ++g) set.valueStart[g + 1] += set.valueStart[g];
+  set.valueRows.assign(total, 0);
+  std::vector<int> fill(set.valueStart.begin(), set.valueStart.end() - 1);
+  for (int a = 0; a < attributes; ++a) {
+    if (set.isReal[static_cast<std::size_t>(a)] != 0) continue;
+    const std::size_t column = static_cast<std::size_t>(set.column[static_cast<std::size_t>(a)]);
+    for (int row = 0; row < set.numInstances; ++row) {
+      const int v = set.codes[static_cast<std::size_t>(row) * width + column];
+      if (v >= 0 && v < MAX_VALUES) {
+        set.valueRows[static_cast<std::size_t>(
+            fill[static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v)]++)] = row;
+      }
+    }
+  }
 }
 
 }  // namespace corvela

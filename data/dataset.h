@@ -26,6 +26,22 @@ struct DataSet {
   std::vector<float> reals;
   std::vector<std::int8_t> codes;
   std::vector<std::int16_t> balance;
+  // Every change of a row between new (balance below 1) and covered, in order: row + 1 when
+  // the row stopped being new, -(row + 1) when it became new again. Learning keeps it so
+  // that a node's new counts can be brought up to date from the rows that changed.
+  std::vector<int> newChanges;
+  // Rows grouped by attribute and value code, ascending within a group: the rows of code v
+  // of attribute a are valueRows[valueStart[a * MAX_VALUES + v] .. valueStart[... + 1]).
+  // Empty until index_value_rows builds it; rows whose code lies outside 0..15 are in none.
+  std::vector<int> valueRows;
+  std::vector<int> valueStart;
+  // Per attribute, 1 + the largest low four bits of a code in any row (0 without rows), so
+  // that tables by value need only that many rows; empty until index_value_rows.
+  std::vector<int> codeLimit;
+  // The codes again, attribute by attribute: code of attribute a in row r at
+  // a * numInstances + r, so that testing one condition over many rows stays in one column.
+  // Empty until index_value_rows.
+  std::vector<std::int8_t> columnCodes;
 };
 
 // The float of a numeric field: MISSING_NUMBER for "?", else the number a "%f" read gives.
@@ -71,5 +87,9 @@ void print_training_set(std::FILE* stream, const DataSet& set);
 
 // Gives back codes, reals, counts and balance; the record itself stays with its owner.
 void free_data_set(DataSet& set);
+
+// Builds valueRows and valueStart from the codes of a loaded set, so that the rows with
+// one attribute value can be visited without a pass over every row.
+void index_value_rows(DataSet& set);
 
 }  // namespace corvela

@@ -59,10 +59,20 @@ float float_argument(const Problem& problem, int a, int pos, FloatFormat format)
   return value;
 }
 
-// Adds the percentage argument `pos` to the running sum. A percentage that does not make the
-// sum grow (zero, negative, or too small to count) would let the cumulative loops repeat
-// the same round for ever, so it stops the program.
+// Adds the percentage argument `pos` to the running sum of "percentage": each round writes
+// one separator, so the loop ends whatever the percentages; a percentage of 0 puts a
+// separator where the one before is (at the minimum when it comes first). A negative one
+// would point before the first row and stops the program.
 float add_percentage(const Problem& problem, int a, int pos, float sum) {
+  const float percentage = float_argument(problem, a, pos, FloatFormat::G);
+  if (!(percentage >= 0.0f)) stop_on_argument(problem, a, pos, "a percentage of 0 or more");
+  return sum + percentage;
+}
+
+// Adds the percentage argument `pos` to the running sum of "percentage-class". A percentage
+// that does not make the sum grow (zero, negative, or too small to count) would let the loop
+// repeat the same round for ever on a plateau of equal values, so it stops the program.
+float add_class_percentage(const Problem& problem, int a, int pos, float sum) {
   const float next = sum + float_argument(problem, a, pos, FloatFormat::G);
   if (!(next > sum)) stop_on_argument(problem, a, pos, "a percentage above 0");
   return next;
@@ -284,7 +294,7 @@ int scheme_percentage_class(Problem& problem, const DataSet& set, int a) {
     }
     // Argument 0 is the class code, so the sixteen slots hold at most fifteen percentages.
     if (i + 1 >= MAX_VALUES || is_null(attr.schemeArgs[static_cast<std::size_t>(i + 1)])) break;
-    sum = add_percentage(problem, a, i + 1, sum);
+    sum = add_class_percentage(problem, a, i + 1, sum);
     const double bound = static_cast<double>(total * sum) * 0.01;
     while (p < set.numInstances && m <= bound) {
       if (class_code(problem, set, index[static_cast<std::size_t>(p)]) == target) ++m;

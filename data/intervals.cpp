@@ -37,19 +37,20 @@ float value_from_sums(int kind, float sum, float squares, int n) {
   return spread > 0.0f ? std::sqrt(spread) : 0.0f;
 }
 
-// Standard deviation of the numClasses numbers x[c]; 0 when rounding leaves nothing positive
-// under the root.
-double class_spread(const int* x, int n) {
-  if (n <= 0) return 0.0;
-  double sum = 0.0;
-  double squares = 0.0;
+// Standard deviation of the numClasses numbers x[c], from 32-bit sums; 0 when rounding
+// leaves nothing positive under the root.
+float class_spread(const int* x, int n) {
+  if (n <= 0) return 0.0f;
+  float sum = 0.0f;
+  float squares = 0.0f;
   for (int c = 0; c < n; ++c) {
-    sum += x[c];
-    squares += static_cast<double>(x[c]) * x[c];
+    const float value = static_cast<float>(x[c]);
+    sum += value;
+    squares += value * value;
   }
-  double mean = sum / n;
-  double spread = squares / n - mean * mean;
-  return spread > 0.0 ? std::sqrt(spread) : 0.0;
+  const float mean = sum / static_cast<float>(n);
+  const float spread = squares / static_cast<float>(n) - mean * mean;
+  return spread > 0.0f ? std::sqrt(spread) : 0.0f;
 }
 
 int find_word(const char* word, const char* const* words, int n) {
@@ -234,15 +235,18 @@ IntervalNode* whole_interval(const Problem& problem, const SortedColumn& column)
   return node;
 }
 
-double class_entropy(const int* x, int n) {
+float class_entropy(const int* x, int n) {
   long long total = 0;
   for (int c = 0; c < n; ++c) total += x[c];
-  if (total <= 0) return 0.0;
-  double h = 0.0;
+  if (total <= 0) return 0.0f;
+  // The share and the running sum are floats; each term is formed with the double logarithm
+  // and the sum rounded to float after every class.
+  float h = 0.0f;
   for (int c = 0; c < n; ++c) {
     if (x[c] > 0) {
-      double share = static_cast<double>(x[c]) / static_cast<double>(total);
-      h -= share * std::log(share);
+      const float share = static_cast<float>(x[c]) / static_cast<float>(total);
+      h = static_cast<float>(static_cast<double>(h) - static_cast<double>(share) *
+                                                          std::log(static_cast<double>(share)));
     }
   }
   return h;
@@ -262,16 +266,18 @@ float value_of(int kind, const float* values, int first, int last) {
 }
 
 float count_of(int kind, int leftRows, int rightRows) {
-  double g = std::sqrt(static_cast<double>(leftRows) * static_cast<double>(rightRows));
+  // g is held as a float; the factors built on it are rounded to float in turn.
+  const float g = static_cast<float>(
+      std::sqrt(static_cast<double>(leftRows) * static_cast<double>(rightRows)));
   switch (kind) {
     case COUNT_COUNT:
-      return static_cast<float>(g);
+      return g;
     case COUNT_LOG:
-      return g > 0.0 ? static_cast<float>(std::log(g)) : 0.0f;
+      return g > 0.0f ? static_cast<float>(std::log(static_cast<double>(g))) : 0.0f;
     case COUNT_SQUARE:
-      return static_cast<float>(g * g);
+      return g * g;
     case COUNT_SQRT:
-      return static_cast<float>(std::sqrt(g));
+      return std::sqrt(g);
     default:
       return 1.0f;
   }
@@ -297,14 +303,14 @@ float score_split(const Problem& problem, int evaluation, int countKind, float v
   if (evaluation == EVALUATION_NONE) return countFactor * valueFactor;
 
   const int total = leftRows + rightRows;
-  double gain = 0.0;
+  float gain = 0.0f;
   if (total > 0) {
+    const float weighted = static_cast<float>(leftRows) * class_entropy(left, numClasses) +
+                           static_cast<float>(rightRows) * class_entropy(right, numClasses);
     gain = class_entropy(interval.classCounts.data(), numClasses) -
-           (leftRows * class_entropy(left, numClasses) +
-            rightRows * class_entropy(right, numClasses)) /
-               total;
+           weighted / static_cast<float>(total);
   }
-  return static_cast<float>(gain) * countFactor * valueFactor;
+  return gain * countFactor * valueFactor;
 }
 
 void split_interval(const Problem& problem, IntervalNode& interval, int cut, const int* left) {
@@ -402,7 +408,7 @@ void print_intervals(const Problem& problem, const SortedColumn& column,
 
 float class_factor(const Problem& problem, const IntervalNode& a, const IntervalNode& b, int kind) {
   if (kind == CLASS_NONE) return 1.0f;
-  if (kind == CLASS_CHI_SQUARE) return static_cast<float>(-chi_square(problem, a, b));
+  if (kind == CLASS_CHI_SQUARE) return -chi_square(problem, a, b);
   const int numClasses = problem.numClasses;
   int merged[MAX_CLASSES] = {};
   int rowsA = 0;
@@ -414,19 +420,15 @@ float class_factor(const Problem& problem, const IntervalNode& a, const Interval
   }
   const int rows = rowsA + rowsB;
   if (rows <= 0) return 0.0f;
-  const double shareA = static_cast<double>(rowsA) / rows;
-  const double shareB = static_cast<double>(rowsB) / rows;
-  double factor;
+  const float shareA = static_cast<float>(rowsA) / static_cast<float>(rows);
+  const float shareB = static_cast<float>(rowsB) / static_cast<float>(rows);
   if (kind == CLASS_INFO_GAIN) {
-    factor = class_entropy(merged, numClasses) -
-             shareA * class_entropy(a.classCounts.data(), numClasses) -
-             shareB * class_entropy(b.classCounts.data(), numClasses);
-  } else {
-    factor = class_spread(merged, numClasses) -
-             shareA * class_spread(a.classCounts.data(), numClasses) -
-             shareB * class_spread(b.classCounts.data(), numClasses);
+    return class_entropy(merged, numClasses) -
+           shareA * class_entropy(a.classCounts.data(), numClasses) -
+           shareB * class_entropy(b.classCounts.data(), numClasses);
   }
-  return static_cast<float>(factor);
+  return class_spread(merged, numClasses) - shareA * class_spread(a.classCounts.data(), numClasses) -
+         shareB * class_spread(b.classCounts.data(), numClasses);
 }
 
 float merge_count_of(const Problem& problem, const IntervalNode& merged, int kind) {
@@ -571,7 +573,7 @@ int merge_loop(const Problem& problem, const SortedColumn& column, int classKind
   return target;
 }
 
-double chi_square(const Problem& problem, const IntervalNode& a, const IntervalNode& b) {
+float chi_square(const Problem& problem, const IntervalNode& a, const IntervalNode& b) {
   const int numClasses = problem.numClasses;
   int rowsA = 0;
   int rowsB = 0;
@@ -579,19 +581,21 @@ double chi_square(const Problem& problem, const IntervalNode& a, const IntervalN
     rowsA += a.classCounts[c];
     rowsB += b.classCounts[c];
   }
-  const double rows = static_cast<double>(rowsA) + rowsB;
-  if (rows <= 0.0) return 0.0;
-  double statistic = 0.0;
+  const float rows = static_cast<float>(rowsA) + static_cast<float>(rowsB);
+  if (rows <= 0.0f) return 0.0f;
+  // Expected counts, differences and the running sum are all floats, each step rounded, so
+  // that pairs with equal statistics tie exactly.
+  float statistic = 0.0f;
   for (int c = 0; c < numClasses; ++c) {
-    double merged = static_cast<double>(a.classCounts[c]) + b.classCounts[c];
-    double expectedA = merged * rowsA / rows;
-    double expectedB = merged * rowsB / rows;
-    if (expectedA < 0.5) expectedA = 0.5;
-    if (expectedB < 0.5) expectedB = 0.5;
-    float diffB = static_cast<float>(b.classCounts[c] - expectedB);
-    float diffA = static_cast<float>(a.classCounts[c] - expectedA);
-    statistic += static_cast<double>(diffB * diffB) / expectedB +
-                 static_cast<double>(diffA * diffA) / expectedA;
+    const float merged =
+        static_cast<float>(a.classCounts[c]) + static_cast<float>(b.classCounts[c]);
+    float expectedA = merged * static_cast<float>(rowsA) / rows;
+    float expectedB = merged * static_cast<float>(rowsB) / rows;
+    if (expectedA < 0.5f) expectedA = 0.5f;
+    if (expectedB < 0.5f) expectedB = 0.5f;
+    const float diffB = static_cast<float>(b.classCounts[c]) - expectedB;
+    const float diffA = static_cast<float>(a.classCounts[c]) - expectedA;
+    statistic += diffB * diffB / expectedB + diffA * diffA / expectedA;
   }
   return statistic;
 }
@@ -617,14 +621,17 @@ double chi_critical(double alpha, int k, const Problem& problem) {
   double sum = 0.0;
   // The rounded constants and the coarse right-hand steps keep the integral away from 1,
   // far short of it for few degrees of freedom (about 0.81 for one, 0.90 for two), so a
-  // target above that is never reached: give up at CHI_X_LIMIT and return it.
-  while (x < CHI_X_LIMIT) {
+  // target above that is never reached. The integration then ends where the sum stops
+  // changing, at the x whose step adds nothing in double: the nearest the curve comes to
+  // its target. The tail of the density shrinks to nothing, so this point always comes.
+  for (;;) {
     if (h < 0.4) h = h * (h + 2.0);
     x = x + h;
-    sum = sum + std::pow(x, power) * std::exp(-x / 2.0) * h;
+    const double next = sum + std::pow(x, power) * std::exp(-x / 2.0) * h;
+    if (next == sum) return x;
+    sum = next;
     if (sum * gamma >= target) return x;
   }
-  return CHI_X_LIMIT;
 }
 
 int chi_merge_loop(const Problem& problem, int lowest, int highest, double threshold, int count,
@@ -640,8 +647,8 @@ int chi_merge_loop(const Problem& problem, int lowest, int highest, double thres
   }
   // Each pair's statistic is kept under its left interval and recomputed only next to a
   // merge; the ordered set gives the smallest, the lowest pair on ties.
-  std::vector<double> statistic(static_cast<std::size_t>(k));
-  std::set<std::pair<double, int>> order;
+  std::vector<float> statistic(static_cast<std::size_t>(k));
+  std::set<std::pair<float, int>> order;
   auto score_pair = [&](int i) {
     const std::size_t li = static_cast<std::size_t>(i);
     statistic[li] = chi_square(problem, *nodes[li], *nodes[static_cast<std::size_t>(next[li])]);
@@ -654,7 +661,7 @@ int chi_merge_loop(const Problem& problem, int lowest, int highest, double thres
     if (count < highest && count <= lowest) break;
     // A statistic replaces the best only when strictly smaller; the best starts at 10^9 with
     // the first pair.
-    double best = 1.0e9;
+    float best = 1.0e9f;
     int chosen = 0;
     if (!order.empty() && order.begin()->first < best) {
       best = order.begin()->first;
@@ -668,7 +675,8 @@ int chi_merge_loop(const Problem& problem, int lowest, int highest, double thres
         const IntervalNode& a = *nodes[static_cast<std::size_t>(i)];
         const IntervalNode& b = *nodes[static_cast<std::size_t>(next[static_cast<std::size_t>(i)])];
         std::fprintf(problem.logStream, " %d-%d: ", ordinal, ordinal + 1);
-        std::fprintf(problem.logStream, " score = %g  ", statistic[static_cast<std::size_t>(i)]);
+        std::fprintf(problem.logStream, " score = %g  ",
+                     static_cast<double>(statistic[static_cast<std::size_t>(i)]));
         std::fprintf(problem.logStream, " (");
         for (int c = 0; c < numClasses; ++c) {
           std::fprintf(problem.logStream, " %d", a.classCounts[c] + b.classCounts[c]);
@@ -682,13 +690,9 @@ int chi_merge_loop(const Problem& problem, int lowest, int highest, double thres
     // Between the lowest and the highest number of values a pair is merged only while its
     // classes do not differ significantly: the round stops when the smallest statistic, that
     // of the pair about to be merged, is at least the threshold.
-    if (count < highest && !(best < threshold)) {
-      if (problem.logLevel >= 9) {
-        std::fprintf(problem.logStream, "\n");  // ends the line of the round's statistics
-        std::fflush(problem.logStream);
-      }
-      break;
-    }
+    // A round that stops here leaves its line of statistics without a line end: the
+    // distribution report that follows starts on the same line, as designed.
+    if (count < highest && !(static_cast<double>(best) < threshold)) break;
     log_at(problem, 9, "Merging %d and %d\n", chosenOrdinal, chosenOrdinal + 1);
 
     const std::size_t ci = static_cast<std::size_t>(chosen);

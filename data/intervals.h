@@ -67,13 +67,6 @@ inline constexpr std::array<double, 14> CHI_GAMMA = {0.0,    0.4019, 0.501,    0
                                                      0.137,  0.065,  0.028,    0.0115,   0.0043,
                                                      0.0016, 0.0005, 0.000165, 0.0000528};
 
-// chi_critical gives up integrating once x passes this bound and returns the bound. The sum
-// has long stopped growing by then: for 1 and 2 degrees of freedom it levels off near 0.81
-// and 0.90, so levels such as 0.05 are never reached there. Between the lowest and the
-// highest number of values chi-merge then goes on merging while the smallest statistic is
-// below 1000, which only neighbours holding about a thousand rows or more can exceed.
-constexpr double CHI_X_LIMIT = 1000.0;
-
 // A new interval with zero counts over first..last; on allocation failure reports
 // "Not enough memory (static discretization;2)" and ends the program.
 IntervalNode* new_interval(const Problem& problem, int first, int last);
@@ -94,8 +87,9 @@ IntervalNode* build_blocks(const Problem& problem, const SortedColumn& column, i
 // One interval over every position, with the class totals; none for an empty column.
 IntervalNode* whole_interval(const Problem& problem, const SortedColumn& column);
 
-// The class entropy of counts x[0..n-1] (natural logarithm), 0 when the total is 0.
-double class_entropy(const int* x, int n);
+// The class entropy of counts x[0..n-1] (natural logarithm), 0 when the total is 0; a
+// 32-bit float sum of float terms.
+float class_entropy(const int* x, int n);
 
 // The value factor over positions first..last (each row once), with 32-bit float sums:
 // 1, the range, the mean, or the standard deviation (0 when its square is not positive).
@@ -142,12 +136,15 @@ float merge_count_of(const Problem& problem, const IntervalNode& merged, int kin
 int merge_loop(const Problem& problem, const SortedColumn& column, int classKind, int valueKind,
                int countKind, int target, int count, IntervalNode* intervals);
 
-// The chi-square statistic of the class distributions of two neighbours.
-double chi_square(const Problem& problem, const IntervalNode& a, const IntervalNode& b);
+// The chi-square statistic of the class distributions of two neighbours, in 32-bit floats:
+// expected counts below 0.5 count as 0.5.
+float chi_square(const Problem& problem, const IntervalNode& a, const IntervalNode& b);
 
 // The chi-square value at which the density of k degrees of freedom integrates to 1 - alpha:
-// 0.0001 when 1 - alpha is not positive, CHI_X_LIMIT when the integral never gets there.
-// k outside 1..13 reports and ends the program.
+// 0.0001 when 1 - alpha is not positive. The rounded constants keep the integral of few
+// degrees of freedom below 1 (about 0.81, 0.90, 0.96 and 0.99 for 1 to 4), so a common
+// level may never be reached: the integration then ends at the first x whose step leaves
+// the 64-bit sum unchanged, and returns that x. k outside 1..13 reports and ends the program.
 double chi_critical(double alpha, int k, const Problem& problem);
 
 // Merges the pair of neighbours with the smallest statistic while the count is at least

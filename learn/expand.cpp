@@ -54,6 +54,13 @@ template <typename Visit>
 void for_each_reaching_row(const DataSet& set, const SEtreeNode& node, const Condition* path,
                            int length, Visit visit) {
   const RowSource source = row_source(set, node);
+  // A row array holds, in ascending order, exactly the rows that satisfy the path's first
+  // conditions, so the rows of the whole path are the same whichever way they are found:
+  // take the shorter walk.
+  if (source.rowIndex == nullptr || path_row_bound(set, path, length) < source.rows) {
+    for_each_path_row(set, path, length, visit);
+    return;
+  }
   int testColumns[MAX_DEPTH];
   std::int8_t testValues[MAX_DEPTH];
   int tests = 0;
@@ -84,6 +91,13 @@ void log_child_path(const Problem& problem, const Condition* path, int length, C
   print_condition(problem, last.attribute, last.value);
 }
 
+bool has_child(const SEtreeNode& node, Condition condition) {
+  for (const SEtreeNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
+    if (child->attribute == condition.attribute && child->value == condition.value) return true;
+  }
+  return false;
+}
+
 [[noreturn]] void out_of_memory_tset(const Problem& problem) {
   log_failure(problem, "Not enough memory (Expand Info- out tset)");
   fatal_exit(problem);
@@ -97,11 +111,17 @@ void build_count_tables(const Problem& problem, const DataSet& set, const SEtree
   const int shift = cell_shift(problem.numClasses);
   const int cells = MAX_VALUES << shift;
   std::uint64_t acc[MAX_ATTRIBUTES * TABLE_CELLS];
-  std::memset(
-      acc, 0,
-      sizeof(std::uint64_t) * static_cast<std::size_t>(count) * static_cast<std::size_t>(cells));
+  // No row has a code at or above an attribute's code limit, so only the cells below it are
+  // ever added to; the rest of each table stays zero without being touched.
   int columns[MAX_ATTRIBUTES];
-  for (int j = 0; j < count; ++j) columns[j] = set.column[attributes[j]];
+  int limits[MAX_ATTRIBUTES];
+  for (int j = 0; j < count; ++j) {
+    columns[j] = set.column[attributes[j]];
+    limits[j] = set.codeLimit.empty() ? MAX_VALUES
+                                      : set.codeLimit[static_cast<std::size_t>(attributes[j])];
+    std::memset(acc + static_cast<std::size_t>(j) * static_cast<std::size_t>(cells), 0,
+                sizeof(std::uint64_t) * (static_cast<std::size_t>(limits[j]) << shift));
+  }
   const int classColumn = set.column[problem.classAttr];
   const int* weights = set.counts.data();
   const std::int16_t* balance = set.balance.data();
@@ -124,7 +144,7 @@ void build_count_tables(const Problem& problem, const DataSet& set, const SEtree
     std::memset(&t, 0, sizeof t);
     const std::uint64_t* table =
         acc + static_cast<std::size_t>(j) * static_cast<std::size_t>(cells);
-    for (int v = 0; v < MAX_VALUES; ++v) {
+    for (int v = 0; v < limits[j]; ++v) {
       for (int c = 0; c < problem.numClasses; ++c) {
         const std::uint64_t covered = table[(v << shift) + 2 * c];
         const std::uint64_t fresh = table[(v << shift) + 2 * c + 1];
@@ -278,11 +298,20 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
         }
         const int column = set.column[a];
         const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+        // The attribute's own column of codes, when the set has one, keeps this pass in a
+        // small array.
+        const std::int8_t* own =
+            set.columnCodes.empty()
+                ? nullptr
+                : set.columnCodes.data() +
+                      static_cast<std::size_t>(a) * static_cast<std::size_t>(set.numInstances);
         for (int n = 0; n < table.rowCount; ++n) {
           const int row = reachingRows[n];
-          const int v = static_cast<std::uint8_t>(set.codes[static_cast<std::size_t>(row) * width +
-                                                            static_cast<std::size_t>(column)]) &
-                        (MAX_VALUES - 1);
+          const std::int8_t code =
+              own != nullptr ? own[row]
+                             : set.codes[static_cast<std::size_t>(row) * width +
+                                         static_cast<std::size_t>(column)];
+          const int v = static_cast<std::uint8_t>(code) & (MAX_VALUES - 1);
           if (made[v]) out[v][filled[v]++] = row;
         }
       } catch (const std::bad_alloc&) {
@@ -293,6 +322,28 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
     for (int v = 0; v < MAX_VALUES; ++v) {
       if (table.rows[v] <= 0 || table.rows[v] >= table.rowCount) continue;
       const Condition condition{a, static_cast<std::int16_t>(v)};
+      // A child that does not exist yet and fails the stop test would be made, given its
+      // counts, tested, given its priority's draw and deleted again: only the draw is left
+      // behind, so only the draw is made.
+      if (!has_child(node, condition)) {
+        SEtreeNode probe{};
+        for (int c = 0; c < MAX_CLASSES; ++c) {
+          probe.classCounts[c] = table.counts[v][c];
+          probe.newCounts[c] = table.newCounts[v][c];
+        }
+        const int greatest = (i > nodeGreatest) ? i : nodeGreatest;
+        if (stop_test(problem, probe, length + 1, greatest) != 0) {
+          float significance = 0.0f;
+          float utility = 0.0f;
+          if (acceptance_test(problem, probe.classCounts.data(), probe.newCounts.data(),
+                              significance, utility) < 0) {
+            childPath[length] = condition;
+            childPositions[length] = static_cast<std::int16_t>(i);
+            skip_priority(problem, length + 1, childPath, childPositions, greatest);
+          }
+          continue;
+        }
+      }
       bool created = false;
       SEtreeNode* child = find_or_create_child(node, condition, created);
       bool recreated = false;
@@ -341,6 +392,7 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
         child->classCounts[c] = table.counts[v][c];
         child->newCounts[c] = table.newCounts[v][c];
       }
+      note_counted(*child, set);
       child->ruleClass =
           static_cast<std::int16_t>(majority_class(problem, child->classCounts.data()));
       child->expandInfo->candidateCount = static_cast<std::int16_t>(scores.count - i - 1);
@@ -354,12 +406,19 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
       float significance = 0.0f;
       float utility = 0.0f;
       float priority = 0.0f;
+      // Most children fail the stop test and are not queued: their priority is never used,
+      // so only its draw from the random stream is made.
+      const bool queued = recreated || stop_test(problem, *child, length + 1, greatest) == 0;
       if (acceptance_test(problem, child->classCounts.data(), child->newCounts.data(), significance,
                           utility) < 0) {
-        priority = node_priority(problem, *child, length + 1, childPath, childPositions, greatest,
-                                 scores.normalized[k]);
+        if (queued) {
+          priority = node_priority(problem, *child, length + 1, childPath, childPositions,
+                                   greatest, scores.normalized[k]);
+        } else {
+          skip_priority(problem, length + 1, childPath, childPositions, greatest);
+        }
       }
-      if (recreated || stop_test(problem, *child, length + 1, greatest) == 0) {
+      if (queued) {
         enqueue_node(problem, queueRoot, *child, priority);
       } else if (child->firstChild != nullptr) {
         // A node on the path of an inserted rule keeps that rule below it and so cannot be

@@ -36,12 +36,13 @@ struct LearnRun {
   std::unique_ptr<DataSet> set;
   SEtreeNode* root = nullptr;
   QueueEntry* queue = nullptr;
+  Problem* problem = nullptr;  // its tsetPtrsTotal falls as the tree is freed
 };
 
 void release_run(LearnRun& run) {
   free_queue(run.queue);
   run.queue = nullptr;
-  free_tree(run.root);
+  free_tree(run.root, run.problem);
   run.root = nullptr;
   if (run.set) free_data_set(*run.set);
 }
@@ -153,6 +154,7 @@ void write_statistics(const Problem& problem) {
 int learn_rules(Problem& problem) {
   reset_run_state(problem);
   LearnRun run;
+  run.problem = &problem;
   run.set = std::make_unique<DataSet>();
   const int loaded = load_training_set(problem, problem.tsetFile.data(), *run.set);
   if (loaded < 0) {
@@ -160,6 +162,7 @@ int learn_rules(Problem& problem) {
     return loaded;
   }
   DataSet& set = *run.set;
+  index_value_rows(set);
   std::FILE* log = problem.logStream;
   const bool testing = problem.processType == PROCESS_LEARN_TEST;
   bool failed = false;

@@ -13,7 +13,10 @@
 #include "learn/measures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "learn/setree.h"
 
@@ -37,13 +40,14 @@ bool is_set(float threshold) { return threshold > UNSET_VALUE; }
 
 double entropy_of(const int *counts, int n, int total) {
   if (total <= 0) return 0.0;
+  // The sum runs down from zero, so a pure count array has entropy +0, not -0.
   double sum = 0.0;
   for (int c = 0; c < n; ++c) {
     if (counts[c] > 0) {
-      sum += counts[c] * std::log(static_cast<double>(counts[c]) / total);
+      sum -= counts[c] * std::log(static_cast<double>(counts[c]) / total);
     }
   }
-  return -sum / total;
+  return sum / total;
 }
 
 // The continued fraction of the incomplete beta function,
@@ -308,12 +312,10 @@ float attribute_score(const Problem &problem, const CountTable &table, int numVa
 // With a rate of 0 or 1 the variable is certain (always 0 or always n
 // successes), and the tail is 0 or 1 at any n; the product form would divide by
 // 1 - p = 0 there, and the normal approximation by a deviation of 0.
-double binomial_tail(int k, int n, double p) {
-  if (p <= 0.0) return k <= 0 ? 1.0 : 0.0;
-  if (p >= 1.0) return k <= n ? 1.0 : 0.0;
-  if (n > MAX_EXACT_TRIALS) return normal_tail(k, n, p);
-  k = std::max(k, 0);
-  if (k > n) return 0.0;
+namespace {
+
+// The exact binomial sum, term by term.
+double exact_binomial_tail(int k, int n, double p) {
   const double q = 1.0 - p;
   double a = std::pow(p, k);
   double b = std::pow(q, n - k);
@@ -327,6 +329,68 @@ double binomial_tail(int k, int n, double p) {
     coefficient = coefficient * (n - i) / (i + 1);
   }
   return sum;
+}
+
+// The search asks for the same few tails over and over: the rates are the class priors (or
+// ratios of two of them) and k, n stay within the exact range. Each rate met gets a table of
+// its tails, filled as they are asked for; a table hands back the very double the sum gave,
+// so results do not change. The number of tables is bounded; rates beyond it are summed
+// every time.
+constexpr int MAX_TAIL_TABLES = 128;
+constexpr int TAIL_SIDE = MAX_EXACT_TRIALS + 1;
+
+struct TailTable {
+  double rate;
+  std::array<double, TAIL_SIDE * TAIL_SIDE> tails;  // [n][k]; NaN until computed
+};
+
+std::vector<TailTable> &tail_tables() {
+  static std::vector<TailTable> tables;
+  return tables;
+}
+
+TailTable *tail_table_for(double p) {
+  std::vector<TailTable> &tables = tail_tables();
+  static std::size_t last = 0;
+  if (last < tables.size() && tables[last].rate == p) return &tables[last];
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    if (tables[i].rate == p) {
+      last = i;
+      return &tables[i];
+    }
+  }
+  if (tables.size() >= MAX_TAIL_TABLES) return nullptr;
+  if (tables.capacity() == 0) tables.reserve(MAX_TAIL_TABLES);
+  TailTable &table = tables.emplace_back();
+  table.rate = p;
+  table.tails.fill(std::numeric_limits<double>::quiet_NaN());
+  last = tables.size() - 1;
+  return &table;
+}
+
+}  // namespace
+
+double binomial_tail(int k, int n, double p) {
+  if (p <= 0.0) return k <= 0 ? 1.0 : 0.0;
+  if (p >= 1.0) return k <= n ? 1.0 : 0.0;
+  if (n > MAX_EXACT_TRIALS) return normal_tail(k, n, p);
+  k = std::max(k, 0);
+  if (k > n) return 0.0;
+  // A rate that is not a number never matches a table: it is summed directly.
+  TailTable *table = (p > 0.0 && n >= 0) ? tail_table_for(p) : nullptr;
+  if (table == nullptr) return exact_binomial_tail(k, n, p);
+  double &tail = table->tails[static_cast<std::size_t>(n * TAIL_SIDE + k)];
+  if (std::isnan(tail)) tail = exact_binomial_tail(k, n, p);
+  return tail;
+}
+
+double plain_binomial_tail(int k, int n, double p) {
+  if (p <= 0.0) return k <= 0 ? 1.0 : 0.0;
+  if (p >= 1.0) return k <= n ? 1.0 : 0.0;
+  if (n > MAX_EXACT_TRIALS) return normal_tail(k, n, p);
+  k = std::max(k, 0);
+  if (k > n) return 0.0;
+  return exact_binomial_tail(k, n, p);
 }
 
 // A deviation of 0 (rate 0 or 1, or no trials) is the limit of the

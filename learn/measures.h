@@ -43,7 +43,11 @@ float attribute_score(const Problem& problem, const CountTable& table, int numVa
 
 // P(X >= k) for a binomial X with n trials and rate p; the normal approximation above 30.
 // A rate of 0 or 1 gives the certain answer (0 or 1).
+// The exact tails are remembered per rate (for up to 128 rates), so a repeated question is
+// answered with the same double without summing again.
 double binomial_tail(int k, int n, double p);
+// The same tail, always summed afresh; binomial_tail must agree with it bit for bit.
+double plain_binomial_tail(int k, int n, double p);
 double normal_tail(int k, int n, double p);
 
 // The cumulative F distribution with m and n degrees of freedom at x, with m capped at 300

@@ -23,4 +23,10 @@ float node_priority(const Problem& problem, const SEtreeNode& node, int length,
                     const Condition* path, const std::int16_t* positions, int greatestPosition,
                     float score);
 
+// For a node whose priority will not be used: moves the random stream on exactly as
+// node_priority would (one draw, or none where the priority is 0 at once), without working
+// out the other factors.
+void skip_priority(const Problem& problem, int length, const Condition* path,
+                   const std::int16_t* positions, int greatestPosition);
+
 }  // namespace corvela

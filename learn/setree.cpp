@@ -5,6 +5,7 @@
 
 #include "learn/setree.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "rules/condition_form.h"
@@ -78,8 +79,9 @@ void free_node(Problem& problem, SEtreeNode* node) {
 
 // Frees a node and everything below it, children before parents, so that a rule's
 // ancestors still exist when its count is taken from them. `top` must be unlinked already.
-// `problem` null frees without touching counters or queue entries.
-void free_subtree(Problem* problem, SEtreeNode* top) {
+// `problem` null frees without touching counters or queue entries; then `tsetCounter`, when
+// given, still has each TSetPtrs freed lower its tsetPtrsTotal.
+void free_subtree(Problem* problem, SEtreeNode* top, Problem* tsetCounter = nullptr) {
   SEtreeNode* node = top;
   while (node != nullptr) {
     if (node->firstChild != nullptr) {
@@ -95,11 +97,45 @@ void free_subtree(Problem* problem, SEtreeNode* top) {
     if (problem != nullptr) {
       free_node(*problem, node);
     } else {
-      free_expand_info(nullptr, *node);
+      free_expand_info(tsetCounter, *node);
       delete node;
     }
     node = next;
   }
+}
+
+// Records a new child of `node` with this attribute in the bounds of the node and of its
+// ancestors. The bounds only grow up the tree, so the climb stops at the first ancestor
+// that already covers the child; a node of unknown bounds changes nothing and stops it.
+void note_descendant(SEtreeNode* node, int attribute) {
+  const std::uint64_t bit =
+      (attribute >= 0 && attribute < 64) ? std::uint64_t{1} << attribute : ~std::uint64_t{0};
+  for (int levels = 1; node != nullptr; node = node->parent, ++levels) {
+    bool changed = false;
+    if ((node->absentBelow & bit) != 0) {
+      node->absentBelow &= ~bit;
+      changed = true;
+    }
+    if (node->reachBelow != 0 && node->reachBelow < levels + 1) {
+      node->reachBelow = static_cast<std::int16_t>(levels + 1);
+      changed = true;
+    }
+    if (!changed) return;
+  }
+}
+
+// True when the subtree below `node` may hold a path with `needed` more nodes whose
+// conditions are in the rule's path: there must be that many levels below it, and that many
+// of the rule's conditions on attributes that may appear below (a path never repeats an
+// attribute).
+bool may_hold_below(const SEtreeNode& node, const Condition* path, int length, int needed) {
+  if (node.reachBelow != 0 && needed > node.reachBelow - 1) return false;
+  int available = 0;
+  for (int i = 0; i < length; ++i) {
+    const int a = path[i].attribute;
+    if (a < 0 || a >= 64 || (node.absentBelow & (std::uint64_t{1} << a)) == 0) ++available;
+  }
+  return needed <= available;
 }
 
 // True when the first condition of the path on the node's attribute has the node's value.
@@ -137,6 +173,9 @@ void remove_specialisations_at(Problem& problem, SEtreeNode* node, const Conditi
     }
     return;
   }
+  // A subtree that cannot hold the missing conditions holds no specialisation: skipping it
+  // leaves the same matches, met in the same order.
+  if (!may_hold_below(*node, path, length, length - matched)) return;
   SEtreeNode* child = node->firstChild;
   while (child != nullptr) {
     SEtreeNode* next = child->nextSibling;
@@ -173,7 +212,10 @@ SEtreeNode* find_or_create_child(SEtreeNode& node, Condition condition, bool& cr
   child->nextSibling = node.firstChild;
   child->significance = -1.0f;
   child->utility = -1.0f;
+  child->absentBelow = ~std::uint64_t{0};
+  child->reachBelow = 1;
   node.firstChild = child;
+  note_descendant(&node, condition.attribute);
   created = true;
   return child;
 }
@@ -189,6 +231,8 @@ SEtreeNode* make_root(Problem& problem, const DataSet& set) {
   root->ruleCount = 0;
   root->significance = -1.0f;
   root->utility = -1.0f;
+  root->absentBelow = ~std::uint64_t{0};
+  root->reachBelow = 1;
 
   auto* info = new ExpandInfo{};
   int count = 0;
@@ -206,6 +250,7 @@ SEtreeNode* make_root(Problem& problem, const DataSet& set) {
     if (c >= 0 && c < MAX_CLASSES) root->classCounts[c] += set.counts[row];
   }
   root->newCounts = root->classCounts;
+  note_counted(*root, set);
   root->ruleClass = static_cast<std::int16_t>(majority_class(problem, root->classCounts.data()));
   return root;
 }
@@ -232,42 +277,126 @@ bool row_matches_path(const DataSet& set, int row, const Condition* path, int le
 
 // Rows whose class code lies outside the class table are skipped rather than counted into
 // a slot that does not exist.
-void recount_node(const Problem& problem, const DataSet& set, SEtreeNode& node,
-                  const Condition* path, int length) {
+void recount_node_plainly(const Problem& problem, const DataSet& set, SEtreeNode& node,
+                          const Condition* path, int length) {
   node.classCounts.fill(0);
   node.newCounts.fill(0);
   const bool haveBalance = !set.balance.empty();
-  auto count_row = [&](int row) {
-    int c = class_of_row(problem, set, row);
+  const int classColumn = set.column[problem.classAttr];
+  // The class codes by column when the set has them: one small array instead of the rows.
+  const std::int8_t* classCodes =
+      set.columnCodes.empty()
+          ? nullptr
+          : set.columnCodes.data() + static_cast<std::size_t>(problem.classAttr) *
+                                         static_cast<std::size_t>(set.numInstances);
+  auto count_row = [&](int row, const std::int8_t* rowCodes) {
+    const int c = classCodes != nullptr ? classCodes[row] : rowCodes[classColumn];
     if (c < 0 || c >= MAX_CLASSES) return;
     node.classCounts[c] += set.counts[row];
     if (!haveBalance || set.balance[row] < 1) node.newCounts[c] += set.counts[row];
   };
   const TSetPtrs* tsetPtrs = node.expandInfo != nullptr ? node.expandInfo->tsetPtrs : nullptr;
-  if (tsetPtrs != nullptr) {
+  // A row array lists, in ascending order, the rows that satisfy the path's first `depth`
+  // conditions; the value index finds the same rows of the whole path, often in fewer steps.
+  if (tsetPtrs != nullptr && tsetPtrs->rows <= path_row_bound(set, path, length)) {
+    const std::int8_t* codes = set.codes.data();
+    const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+    // The conditions from `depth` on, tested in their columns when the set has them.
+    const std::int8_t* testCodes[MAX_DEPTH];
+    std::int8_t testValues[MAX_DEPTH];
+    int tests = 0;
+    const bool byColumn = !set.columnCodes.empty();
+    for (int i = length - 1; i >= std::max(tsetPtrs->depth, 0) && byColumn && tests < MAX_DEPTH;
+         --i) {
+      testCodes[tests] = set.columnCodes.data() + static_cast<std::size_t>(path[i].attribute) *
+                                                      static_cast<std::size_t>(set.numInstances);
+      testValues[tests] = static_cast<std::int8_t>(path[i].value);
+      ++tests;
+    }
     for (int i = 0; i < tsetPtrs->rows; ++i) {
-      int row = tsetPtrs->rowIndex[i];
-      if (row_matches_path(set, row, path, length, tsetPtrs->depth)) count_row(row);
+      const int row = tsetPtrs->rowIndex[i];
+      bool match = true;
+      if (byColumn) {
+        for (int t = 0; t < tests && match; ++t) match = testCodes[t][row] == testValues[t];
+      } else {
+        match = row_matches_path(set, row, path, length, tsetPtrs->depth);
+      }
+      if (match) count_row(row, codes + static_cast<std::size_t>(row) * width);
     }
   } else {
-    for (int row = 0; row < set.numInstances; ++row) {
-      if (row_matches_path(set, row, path, length, 0)) count_row(row);
-    }
+    for_each_path_row(set, path, length, count_row);
   }
+  note_counted(node, set);
+}
+
+int path_row_bound(const DataSet& set, const Condition* path, int length) {
+  int bound = set.numInstances;
+  if (set.valueStart.empty() || set.columnCodes.empty()) return bound;
+  for (int i = 0; i < length; ++i) {
+    const int a = path[i].attribute;
+    const int v = path[i].value;
+    if (a < 0 || a >= MAX_ATTRIBUTES || a >= set.numAttributes || v < 0 || v >= MAX_VALUES) {
+      return set.numInstances;
+    }
+    const std::size_t group = static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v);
+    bound = std::min(bound, set.valueStart[group + 1] - set.valueStart[group]);
+  }
+  return bound;
+}
+
+void recount_node(const Problem& problem, const DataSet& set, SEtreeNode& node,
+                  const Condition* path, int length) {
+  const std::size_t changes = set.newChanges.size();
+  if (node.countedAt == 0 || node.countedAt - 1 > changes) {
+    recount_node_plainly(problem, set, node, path, length);
+    return;
+  }
+  const std::size_t pending = changes - (node.countedAt - 1);
+  if (pending == 0) return;
+  const TSetPtrs* tsetPtrs = node.expandInfo != nullptr ? node.expandInfo->tsetPtrs : nullptr;
+  const int passRows = tsetPtrs != nullptr ? tsetPtrs->rows : path_row_bound(set, path, length);
+  if (pending > static_cast<std::size_t>(passRows)) {
+    recount_node_plainly(problem, set, node, path, length);
+    return;
+  }
+  // The rows that changed since the count, in order; a row that changed twice is taken out
+  // and put back, so the sums end where a full pass would.
+  int testColumns[MAX_DEPTH];
+  std::int8_t testValues[MAX_DEPTH];
+  const int tests = std::min(length, MAX_DEPTH);
+  for (int t = 0; t < tests; ++t) {
+    testColumns[t] = set.column[static_cast<std::size_t>(path[length - 1 - t].attribute)];
+    testValues[t] = static_cast<std::int8_t>(path[length - 1 - t].value);
+  }
+  const std::int8_t* codes = set.codes.data();
+  const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+  for (std::size_t i = node.countedAt - 1; i < changes; ++i) {
+    const int change = set.newChanges[i];
+    const int row = (change > 0 ? change : -change) - 1;
+    const std::int8_t* rowCodes = codes + static_cast<std::size_t>(row) * width;
+    bool match = true;
+    for (int t = 0; t < tests && match; ++t) match = rowCodes[testColumns[t]] == testValues[t];
+    if (!match) continue;
+    const int c = class_of_row(problem, set, row);
+    if (c < 0 || c >= MAX_CLASSES) continue;
+    node.newCounts[c] += (change > 0) ? -set.counts[row] : set.counts[row];
+  }
+  note_counted(node, set);
 }
 
 void mark_covered(const Problem& problem, DataSet& set, const Condition* path, int length,
                   int ruleClass) {
   if (set.balance.size() < static_cast<std::size_t>(set.numInstances)) return;
-  for (int row = 0; row < set.numInstances; ++row) {
-    if (!row_matches_path(set, row, path, length, 0)) continue;
+  for_each_path_row(set, path, length, [&](int row, const std::int8_t*) {
     std::int16_t& balance = set.balance[row];
+    const bool wasNew = balance < 1;
     if (class_of_row(problem, set, row) == ruleClass) {
       if (balance < BALANCE_LIMIT) balance = static_cast<std::int16_t>(balance + 1);
     } else {
       if (balance > -BALANCE_LIMIT) balance = static_cast<std::int16_t>(balance - 1);
     }
-  }
+    if (wasNew != (balance < 1)) set.newChanges.push_back(wasNew ? row + 1 : -(row + 1));
+  });
 }
 
 void add_rules(SEtreeNode* node, int n) {
@@ -345,10 +474,10 @@ void delete_leaf(Problem& problem, SEtreeNode* node) {
 
 void release_expand_info(Problem& problem, SEtreeNode& node) { free_expand_info(&problem, node); }
 
-void free_tree(SEtreeNode* root) {
+void free_tree(SEtreeNode* root, Problem* problem) {
   if (root == nullptr) return;
   unlink_node(root);
-  free_subtree(nullptr, root);
+  free_subtree(nullptr, root, problem);
 }
 
 void dump_tree(const Problem& problem, const SEtreeNode& root) {

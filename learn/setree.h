@@ -80,6 +80,16 @@ struct SEtreeNode {
   std::int16_t ruleClass;
   float significance;
   float utility;
+  // Bounds that let the walks skip subtrees, kept by make_root and find_or_create_child:
+  // attributes known to appear on no node below (a subset of the truth, as deletions leave
+  // it alone), and 1 + the most levels below the node (an upper bound; 0 means unknown, as
+  // for a node read from a file, whose mask is empty too).
+  std::uint64_t absentBelow;
+  std::int16_t reachBelow;
+  // 1 + the length of the training set's newChanges when the counts were last taken; 0 when
+  // unknown (a node read from a file). Whatever sets the counts other than recount_node
+  // must call note_counted.
+  std::uint32_t countedAt;
 };
 
 // An entry of the search queue: a heap-ordered binary tree with lazily removed dead
@@ -127,9 +137,98 @@ inline int class_of_row(const Problem& problem, const DataSet& set, int row) {
 // one down); true when from >= length.
 bool row_matches_path(const DataSet& set, int row, const Condition* path, int length, int from);
 
-// Recounts classCounts and newCounts of a node over the rows that reach it.
+// Records that the node's counts were just taken over the set's rows as they are now.
+inline void note_counted(SEtreeNode& node, const DataSet& set) {
+  node.countedAt = static_cast<std::uint32_t>(set.newChanges.size() + 1);
+}
+
+// How many rows for_each_path_row looks at for this path.
+int path_row_bound(const DataSet& set, const Condition* path, int length);
+
+// Visits every row that satisfies the whole path, in ascending order: visit(row, codes of
+// the row). With the set's value index it walks the rows of the path's rarest condition
+// and tests the others; without it (or for an empty path) it tests every row. Both visit
+// the same rows in the same order.
+template <typename Visit>
+void for_each_path_row(const DataSet& set, const Condition* path, int length, Visit visit) {
+  const std::int8_t* codes = set.codes.data();
+  const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+  bool useIndex = !set.valueStart.empty() && !set.columnCodes.empty() && length > 0;
+  for (int i = 0; i < length && useIndex; ++i) {
+    const int a = path[i].attribute;
+    const int v = path[i].value;
+    useIndex = a >= 0 && a < MAX_ATTRIBUTES && a < set.numAttributes && v >= 0 && v < MAX_VALUES;
+  }
+  if (!useIndex) {
+    int testColumns[MAX_DEPTH];
+    std::int8_t testValues[MAX_DEPTH];
+    int tests = 0;
+    for (int i = length - 1; i >= 0 && tests < MAX_DEPTH; --i) {
+      testColumns[tests] = set.column[static_cast<std::size_t>(path[i].attribute)];
+      testValues[tests] = static_cast<std::int8_t>(path[i].value);
+      ++tests;
+    }
+    for (int row = 0; row < set.numInstances; ++row) {
+      const std::int8_t* rowCodes = codes + static_cast<std::size_t>(row) * width;
+      bool match = true;
+      for (int t = 0; t < tests; ++t) {
+        if (rowCodes[testColumns[t]] != testValues[t]) {
+          match = false;
+          break;
+        }
+      }
+      if (match) visit(row, rowCodes);
+    }
+    return;
+  }
+  // Walk the rows of the rarest condition; test the others in their columns.
+  const std::size_t rows = static_cast<std::size_t>(set.numInstances);
+  int rarest = 0;
+  int rarestCount = 0;
+  for (int i = length - 1; i >= 0; --i) {
+    const std::size_t group = static_cast<std::size_t>(path[i].attribute) * MAX_VALUES +
+                              static_cast<std::size_t>(path[i].value);
+    const int count = set.valueStart[group + 1] - set.valueStart[group];
+    if (i == length - 1 || count < rarestCount) {
+      rarest = i;
+      rarestCount = count;
+    }
+  }
+  const std::int8_t* testCodes[MAX_DEPTH];
+  std::int8_t testValues[MAX_DEPTH];
+  int tests = 0;
+  for (int i = length - 1; i >= 0 && tests < MAX_DEPTH; --i) {
+    if (i == rarest) continue;
+    testCodes[tests] = set.columnCodes.data() + static_cast<std::size_t>(path[i].attribute) * rows;
+    testValues[tests] = static_cast<std::int8_t>(path[i].value);
+    ++tests;
+  }
+  const std::size_t group = static_cast<std::size_t>(path[rarest].attribute) * MAX_VALUES +
+                            static_cast<std::size_t>(path[rarest].value);
+  const int* list = set.valueRows.data() + set.valueStart[group];
+  for (int k = 0; k < rarestCount; ++k) {
+    const int row = list[k];
+    bool match = true;
+    for (int t = 0; t < tests; ++t) {
+      if (testCodes[t][row] != testValues[t]) {
+        match = false;
+        break;
+      }
+    }
+    if (match) visit(row, codes + static_cast<std::size_t>(row) * width);
+  }
+}
+
+// Recounts classCounts and newCounts of a node over the rows that reach it. The class
+// counts of a path never change during a search; when the node was counted before and few
+// rows have changed since, only those rows are looked at, which gives the same counts as a
+// pass over every row (see recount_node_plainly).
 void recount_node(const Problem& problem, const DataSet& set, SEtreeNode& node,
                   const Condition* path, int length);
+
+// The full pass of recount_node over every row that reaches the node.
+void recount_node_plainly(const Problem& problem, const DataSet& set, SEtreeNode& node,
+                          const Condition* path, int length);
 
 // Every row matching the whole path: balance up by 1 (at most 10) when its class is
 // ruleClass, else down by 1 (at least -10).
@@ -163,8 +262,10 @@ void delete_leaf(Problem& problem, SEtreeNode* node);
 // lowers tsetPtrsTotal) and its ExpandList.
 void release_expand_info(Problem& problem, SEtreeNode& node);
 
-// Frees a whole tree, children before parents, touching no counters or queue entries.
-void free_tree(SEtreeNode* root);
+// Frees a whole tree, children before parents, touching no rule counters or queue entries.
+// With a Problem, each TSetPtrs given back lowers its tsetPtrsTotal by its rows, as any
+// other release does; without one no counter is touched.
+void free_tree(SEtreeNode* root, Problem* problem = nullptr);
 
 // Writes the tree dump of the root's subtrees to the log stream.
 void dump_tree(const Problem& problem, const SEtreeNode& root);

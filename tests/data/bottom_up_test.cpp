@@ -211,13 +211,36 @@ TEST(ChiMerge, ReportsEachRoundAtLevelNine) {
           "Found 4 pure intervals.\n"
           " 0-1:  score = 6   ( 3 3 )  1-2:  score = 1.475   ( 1 4 )  2-3:  score = 1.56667   "
           "( 5 1 ) Merging 1 and 2\n"
-          " 0-1:  score = 4.8   ( 4 4 )  1-2:  score = 5.76   ( 5 4 ) \n"
-          "Separators:\n"
+          // The round that stops at the threshold ends no line: the report follows on it.
+          " 0-1:  score = 4.8   ( 4 4 )  1-2:  score = 5.76   ( 5 4 ) Separators:\n"
           " ( 3 0 | 3) 1.5\n"
           " ( 1 4 | 5) 3.5\n"
           " ( 4 0 | 4)\n",
       {1.5f, 3.5f}};
   run_scheme(discretize_chi_merge, c);
+}
+
+// Blocks 1 (b c), 2 (a), 3 (b c c) of three classes. Both pairs score 2.5 exactly:
+//   1-2: expected counts 2/3 and 1/3 (raised to 0.5): 0.5 + 2/3, then twice 0.5 + 1/6;
+//   2-3: expected counts 0.25 (raised to 0.5) and 0.75, 0.75, 1.5:
+//        0.5 + 0.75, 0.5 + 1/12, 0.5 + 1/6.
+// With every step in float both come out exactly 2.5, and the tie goes to the lowest pair.
+TEST(ChiMerge, EqualStatisticsTieExactlyAndTheLowestPairMerges) {
+  auto problem = make_problem();
+  DataSet set;
+  make_raw_set(*problem, set, {{1, 1}, {1, 2}, {2, 0}, {3, 1}, {3, 2}, {3, 2}}, 3, "chi-merge",
+               {"2", "3", "0.3"});
+  problem->logLevel = 9;
+  ASSERT_EQ(discretize_chi_merge(*problem, set, 0), 0);
+  EXPECT_EQ(read_stream(problem->logStream),
+            std::string("Static, Chi-Merge (2 to 3 values)\n") + kStats +
+                "Found 3 pure intervals.\n"
+                " 0-1:  score = 2.5   ( 1 1 1 )  1-2:  score = 2.5   ( 1 1 2 ) Merging 0 and 1\n"
+                "Separators:\n"
+                " ( 1 1 1 | 3) 2.5\n"
+                " ( 0 1 2 | 3)\n");
+  EXPECT_EQ(problem->attributes[0].numValues, 2);
+  EXPECT_EQ(problem->attributes[0].separators[0], 2.5f);
 }
 
 TEST(ChiMerge, StopsByCountsAndByTheSmallestStatisticOfTheRound) {

@@ -203,6 +203,19 @@ TEST(Schemes, SeparatorsAndReportsOnOneToTen) {
            "Percentages sum to 60, adjusting\nSeparators:\n ( 4 0 | 4) 4\n ( 1 2 | 3) 7\n"
            " ( 0 3 | 3)\n"},
       {"percentage", {"100"}, {}, "Static, Percentage\n" + stats + "Separators:\n ( 5 5 | 10)\n"},
+      // A percentage of 0 puts its separator at the row of position 0, the minimum; a 0
+      // after 20 repeats the separator of 20, leaving an empty interval.
+      {"percentage",
+       {"0", "50"},
+       {1, 6},
+       "Static, Percentage\n" + stats +
+           "Percentages sum to 50, adjusting\nSeparators:\n ( 1 0 | 1) 1\n ( 4 1 | 5) 6\n"
+           " ( 0 4 | 4)\n"},
+      {"percentage",
+       {"20", "0", "100"},
+       {3, 3},
+       "Static, Percentage\n" + stats +
+           "Separators:\n ( 3 0 | 3) 3\n ( 0 0 | 0) 3\n ( 2 5 | 7)\n"},
       {"percentage",
        {"50", "50", "20"},
        {6},
@@ -332,8 +345,7 @@ TEST(SchemesDeathTest, BadArgumentsStopTheProgram) {
       {"sigma", {"2", "0"}, "Interval size in STDs must be positive number\n"},
       {"sigma", {"2", "-1"}, "Interval size in STDs must be positive number\n"},
       {"sigma", {"-1", "1"}, "needs a number of 0 or more as argument 1"},
-      {"percentage", {"20", "0"}, "needs a percentage above 0 as argument 2, not 0"},
-      {"percentage", {"-5"}, "needs a percentage above 0 as argument 1, not -5"},
+      {"percentage", {"20", "-5"}, "needs a percentage of 0 or more as argument 2, not -5"},
       {"percentage", {"20", "ten"}, "needs a number as argument 2, not ten"},
       {"percentage",
        {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"},

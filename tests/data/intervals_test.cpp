@@ -283,20 +283,36 @@ TEST(ChiSquare, StatisticOfTwoNeighbours) {
   struct Case {
     IntervalNode a;
     IntervalNode b;
-    double expected;
+    float expected;
   };
+  // Every step is a float: the terms and their running sum are rounded to float in turn.
+  const float sixth = 0.25f / 1.5f;
   const Case cases[] = {
       // Expected counts 1 everywhere: four squared differences of 1.
-      {node_of(0, 1, {2, 0}), node_of(2, 3, {0, 2}), 4.0},
+      {node_of(0, 1, {2, 0}), node_of(2, 3, {0, 2}), 4.0f},
       // Expected counts 0.5: four terms of 0.25 / 0.5.
-      {node_of(0, 0, {1, 0}), node_of(1, 1, {0, 1}), 2.0},
-      // Expected 1.5: four terms of 0.25 / 1.5.
-      {node_of(0, 2, {2, 1}), node_of(3, 5, {1, 2}), 4 * 0.25 / 1.5},
-      // Expected A of class a 0.6 and B of class a 0.4, raised to 0.5:
-      // 0.25/0.5 + 0.36/0.6 + 0.36/1.6 + 0.36/2.4.
-      {node_of(0, 2, {0, 3}), node_of(3, 4, {1, 1}), 0.5 + 0.6 + 0.225 + 0.15},
+      {node_of(0, 0, {1, 0}), node_of(1, 1, {0, 1}), 2.0f},
+      // Expected 1.5: four terms of 0.25 / 1.5, added a class (two terms) at a time.
+      {node_of(0, 2, {2, 1}), node_of(3, 5, {1, 2}), (sixth + sixth) + (sixth + sixth)},
+      // Expected A of class a 0.6 and B of class a 0.4, raised to 0.5: differences 0.5 and
+      // -0.6 for class a, -0.4 and 0.6 for class b, each squared and divided in float.
+      {node_of(0, 2, {0, 3}), node_of(3, 4, {1, 1}),
+       (0.5f * 0.5f / 0.5f + 0.6f * 0.6f / 0.6f) +
+           ((1.0f - 1.6f) * (1.0f - 1.6f) / 1.6f + (3.0f - 2.4f) * (3.0f - 2.4f) / 2.4f)},
   };
-  for (const Case& c : cases) EXPECT_NEAR(chi_square(*problem, c.a, c.b), c.expected, 1e-6);
+  for (const Case& c : cases) EXPECT_EQ(chi_square(*problem, c.a, c.b), c.expected);
+}
+
+TEST(ChiSquare, PairsOfEqualStatisticTieExactly) {
+  // Both pairs are 2.5 in exact arithmetic (see the chi-merge tie of three classes); in
+  // double the expected counts 2/3 and 1/3 leave the first a little above 2.5.
+  auto problem = make_problem();
+  problem->numClasses = 3;
+  const IntervalNode a = node_of(0, 1, {0, 1, 1});
+  const IntervalNode b = node_of(2, 2, {1, 0, 0});
+  const IntervalNode c = node_of(3, 5, {0, 1, 2});
+  EXPECT_EQ(chi_square(*problem, a, b), 2.5f);
+  EXPECT_EQ(chi_square(*problem, b, c), 2.5f);
 }
 
 TEST(ChiCritical, EndsForEveryArgument) {
@@ -306,8 +322,13 @@ TEST(ChiCritical, EndsForEveryArgument) {
     EXPECT_EQ(chi_critical(1.0, k, *problem), 0.0001) << k;
     EXPECT_EQ(chi_critical(2.5, k, *problem), 0.0001) << k;
     EXPECT_EQ(chi_critical(std::nan(""), k, *problem), 0.0001) << k;
-    // A target of 2 is never reached: the integration gives up at the bound.
-    EXPECT_EQ(chi_critical(-1.0, k, *problem), CHI_X_LIMIT) << k;
+    // A target of 2 is never reached: the integration ends where its sum stops changing,
+    // the same x for every unreachable target. The density's tail is below a double's
+    // resolution of the sum well before x = 110 for every k of the table.
+    const double end = chi_critical(-1.0, k, *problem);
+    EXPECT_EQ(chi_critical(-100.0, k, *problem), end) << k;
+    EXPECT_GT(end, 60.0) << k;
+    EXPECT_LT(end, 110.0) << k;
   }
 }
 
@@ -325,8 +346,14 @@ TEST(ChiCritical, FirstStepAndKnownBounds) {
   EXPECT_GT(half, 0.45);
   EXPECT_LT(half, thirty);
   EXPECT_LT(thirty, twenty);
-  EXPECT_LT(twenty, CHI_X_LIMIT);
-  EXPECT_EQ(chi_critical(0.05, 1, *problem), CHI_X_LIMIT);
+  // 0.05 needs 95% and is never reached: the result is where the curve levels off, beyond
+  // every reachable level. For one degree of freedom the terms x^-0.5 e^(-x/2) 0.4 fall
+  // below half an ulp of the sum (about 2, ulp 4.4e-16) between x = 60 and x = 70.
+  const double unreachable = chi_critical(0.05, 1, *problem);
+  EXPECT_LT(twenty, unreachable);
+  EXPECT_EQ(chi_critical(0.01, 1, *problem), unreachable);
+  EXPECT_GT(unreachable, 60.0);
+  EXPECT_LT(unreachable, 70.0);
 }
 
 TEST(ChiCriticalDeathTest, DegreesOfFreedomOutsideTheTable) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,38 @@ TEST(Expand, LimitsRemoveChildrenAndAChildlessNodeGoes) {
   EXPECT_EQ(f.problem->queueSize, 7);
 }
 
+// Children that fail the stop test are never made, but each still takes the draw its
+// priority would take from the random stream: one when it fails as a rule, none when it
+// passes (priority 0) or when "dt+" finds it on the best path. With "max-conds" 0 nothing is
+// queued, so the priorities are the only draws: eight children of four binary attributes.
+TEST(Expand, ChildrenThatAreNotKeptStillDrawTheirPriority) {
+  struct Case {
+    bool failsAsRule;
+    bool dtPlus;
+    int draws;
+  };
+  const Case cases[] = {
+      {.failsAsRule = true, .dtPlus = false, .draws = 8},
+      {.failsAsRule = false, .dtPlus = false, .draws = 0},
+      {.failsAsRule = true, .dtPlus = true, .draws = 6},  // X0's two children: position 0
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.problem->maxConds = 0;
+    if (c.failsAsRule) f.problem->minSignificance.fill(1.0e-30f);
+    f.problem->explorationPolicy[POLICY_DT_PLUS] = c.dtPlus ? 1 : 0;
+    f.make_tree();
+    SEtreeNode* root = f.take();
+    seed_random(1);
+    expand_node(*f.problem, f.set, *root, nullptr, 0, nullptr, f.queue);
+    const int after = next_random();
+    seed_random(1);
+    for (int draw = 0; draw < c.draws; ++draw) (void)next_random();
+    EXPECT_EQ(after, next_random()) << c.draws;
+    EXPECT_EQ(f.children(*root), 0);
+  }
+}
+
 // A node that an inserted rule passes through (state N, a rule below it) and that now fails
 // the stop test cannot be removed; it must not be left in state U outside the queue.
 TEST(Expand, ARulePathNodeThatFailsTheStopTestStaysOutOfTheQueueInStateN) {
@@ -436,6 +469,76 @@ TEST(Expand, ExistingChildrenAreReportedAndHandledByState) {
   EXPECT_EQ(rule->expandInfo, nullptr);
   EXPECT_EQ(f.problem->queueSize, 3);
   EXPECT_EQ(f.children(*root), 4);
+}
+
+// The counting pass with the value index and code limits (rows found by the path's rarest
+// value, tables only up to each attribute's highest code) gives the very tables, reaching
+// rows and order of the plain pass over every row, with or without a row array.
+TEST(Expand, IndexedCountingPassEqualsThePlainPass) {
+  std::uint32_t x = 99;
+  auto next = [&x](int n) {
+    x = x * 1103515245u + 12345u;
+    return static_cast<int>((x >> 16) % static_cast<std::uint32_t>(n));
+  };
+  auto problem = testing::make_problem();
+  problem->numAttributes = 6;
+  problem->classAttr = 5;
+  problem->numClasses = 4;
+  DataSet plain{};
+  plain.numAttributes = 6;
+  plain.codeWidth = 6;
+  plain.numInstances = 500;
+  plain.capacity = 500;
+  for (int a = 0; a < 6; ++a) plain.column[a] = (a + 2) % 6;
+  const int values[6] = {3, 5, 2, 16, 4, 4};  // attribute 3 never shows its top codes
+  plain.codes.assign(500 * 6, 0);
+  for (int r = 0; r < 500; ++r) {
+    for (int a = 0; a < 6; ++a) {
+      const int v = a == 3 ? next(7) : next(values[a]);
+      plain.codes[static_cast<std::size_t>(r * 6 + plain.column[a])] = static_cast<std::int8_t>(v);
+    }
+    plain.counts.push_back(1 + next(4));
+    plain.balance.push_back(static_cast<std::int16_t>(next(3) - 1));
+  }
+  DataSet indexed = plain;
+  index_value_rows(indexed);
+  const std::int16_t attributes[5] = {4, 0, 3, 1, 2};
+  for (int trial = 0; trial < 60; ++trial) {
+    std::vector<Condition> path;
+    bool used[5] = {};
+    const int length = trial % 4;
+    while (static_cast<int>(path.size()) < length) {
+      const int a = next(5);
+      if (used[a]) continue;
+      used[a] = true;
+      path.push_back({static_cast<std::int16_t>(a),
+                      static_cast<std::int16_t>(a == 3 ? next(7) : next(values[a]))});
+    }
+    // Half the trials give the node a row array of the rows that satisfy the first condition.
+    SEtreeNode node{};
+    ExpandInfo info{};
+    TSetPtrs rows{1, 0, 1, {}};
+    if (length > 0 && trial % 2 == 0) {
+      for (int r = 0; r < 500; ++r) {
+        if (row_matches_path(plain, r, path.data(), 1, 0)) rows.rowIndex.push_back(r);
+      }
+      rows.rows = static_cast<int>(rows.rowIndex.size());
+      info.tsetPtrs = &rows;
+    }
+    node.expandInfo = &info;
+    CountTable want[5];
+    CountTable got[5];
+    std::vector<int> wantRows(500, -1);
+    std::vector<int> gotRows(500, -1);
+    build_count_tables(*problem, plain, node, path.data(), length, attributes, 5, want,
+                       wantRows.data());
+    build_count_tables(*problem, indexed, node, path.data(), length, attributes, 5, got,
+                       gotRows.data());
+    for (int j = 0; j < 5; ++j) {
+      EXPECT_EQ(std::memcmp(&want[j], &got[j], sizeof(CountTable)), 0) << trial << " " << j;
+    }
+    EXPECT_EQ(gotRows, wantRows) << trial;
+  }
 }
 
 }  // namespace

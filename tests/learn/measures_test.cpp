@@ -470,5 +470,32 @@ TEST(Measures, AttributeScoreByEachMeasure) {
   }
 }
 
+// The remembered tails are the summed ones, bit for bit: asked first, asked again, for more
+// rates than are remembered, and for rates that are not a number or outside 0..1.
+TEST(Measures, RememberedBinomialTailsEqualTheSummedOnes) {
+  std::vector<double> rates;
+  for (int i = 1; i < 200; ++i) rates.push_back(i / 200.0);
+  rates.push_back(0.238284f);  // a prior as the search hands it over: a float widened
+  rates.push_back(0.0);
+  rates.push_back(1.0);
+  rates.push_back(-0.5);
+  rates.push_back(std::nan(""));
+  for (int round = 0; round < 2; ++round) {
+    for (double p : rates) {
+      for (int n = 0; n <= 32; n += (n < 10 ? 1 : 7)) {
+        for (int k = -1; k <= n + 1; ++k) {
+          const double plain = plain_binomial_tail(k, n, p);
+          const double remembered = binomial_tail(k, n, p);
+          if (std::isnan(plain)) {
+            EXPECT_TRUE(std::isnan(remembered)) << k << " " << n << " " << p;
+          } else {
+            EXPECT_EQ(remembered, plain) << k << " " << n << " " << p << " round " << round;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvela

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "run/random.h"
@@ -103,6 +104,92 @@ TEST(Priority, NoPolicyGivesOnlyTheJitterAndPoliciesMultiply) {
   seed_random(1);
   EXPECT_FLOAT_EQ(node_priority(*f.problem, f.node, 2, path, positions, 1, 1.0f),
                   jittered(2.0 * 1 / 8));
+}
+
+// d is a float rounded after every factor. Under "support", "new-support" and
+// "low-support" a node with T = 10 and N = 5 has d = ((1/10) / 5) x 10, which is 1/5 in
+// exact arithmetic but one float step below 0.2f in float steps; with T = 6 it is one step
+// above. A product formed in double and rounded once gives both nodes the same priority
+// and leaves the order to the jitter; in float steps the first node comes first.
+TEST(Priority, TheRunningProductIsRoundedToFloatAfterEachFactor) {
+  const Condition path[1] = {{0, 1}};
+  const std::int16_t positions[1] = {0};
+  struct Case {
+    int total;
+    float d;
+  };
+  const Case cases[] = {
+      {10, 1.0f / 10.0f / 5.0f * 10.0f},
+      {6, 1.0f / 6.0f / 5.0f * 6.0f},
+  };
+  float priorities[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    Fixture f;
+    for (ExplorationPolicy p : {POLICY_SUPPORT, POLICY_NEW_SUPPORT, POLICY_LOW_SUPPORT}) {
+      f.problem->explorationPolicy[p] = 1;
+    }
+    f.node.classCounts = {cases[i].total - 2, 2};
+    f.node.newCounts = {3, 2};
+    seed_random(1);
+    priorities[i] = node_priority(*f.problem, f.node, 1, path, positions, 0, 1.0f);
+    EXPECT_EQ(priorities[i], jittered(cases[i].d)) << cases[i].total;
+  }
+  EXPECT_LT(cases[0].d, 0.2f);
+  EXPECT_GT(cases[1].d, 0.2f);
+  EXPECT_LT(priorities[0], priorities[1]);
+}
+
+// A child that will not be queued only moves the random stream on: exactly as far as the
+// full priority would, with or without a draw.
+TEST(Priority, SkippingAPriorityDrawsWhatComputingItDraws) {
+  const Condition path[2] = {{0, 1}, {2, 0}};
+  struct Case {
+    std::vector<ExplorationPolicy> policies;
+    std::int16_t positions[2];
+    int greatest;
+    float focusWeight;  // of a focus subtree that the path starts with; 0: none
+    const char* why;
+  };
+  const Case cases[] = {
+      {{}, {1, 0}, 1, 0.0f, "no policy: one draw"},
+      {{POLICY_DT_PLUS, POLICY_SUPPORT}, {0, 0}, 0, 0.0f, "dt+ on the best path: none"},
+      {{POLICY_DT_PLUS, POLICY_SUPPORT}, {0, 1}, 1, 0.0f, "dt+ off the best path: one"},
+      {{POLICY_BEAM, POLICY_SIGNIFICANCE}, {0, 0}, 0, 0.0f, "beam at position 0: none"},
+      {{POLICY_BEAM, POLICY_CARDINALITY}, {2, 1}, 2, 0.0f, "beam elsewhere: one"},
+      {{POLICY_BEAM}, {2, 1}, 2, 3.0e38f, "a focus weight leaving d tiny but not 0: one"},
+      {{POLICY_PCT_NEW_SUPPORT, POLICY_ENTROPY}, {1, 1}, 1, 2.0f, "sorted last: one"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    for (ExplorationPolicy p : c.policies) f.problem->explorationPolicy[p] = 1;
+    f.node.newCounts = {0, 0};
+    if (c.focusWeight != 0.0f) {
+      f.problem->focusCount = 1;
+      f.problem->focusWeight[0] = c.focusWeight;
+      f.problem->focusConditionCount[0] = 1;
+      f.problem->focusConditions[0][0] = {0, 1};
+    }
+    seed_random(1);
+    (void)node_priority(*f.problem, f.node, 2, path, c.positions, c.greatest, 0.5f);
+    const int afterComputing = next_random();
+    seed_random(1);
+    skip_priority(*f.problem, 2, path, c.positions, c.greatest);
+    EXPECT_EQ(next_random(), afterComputing) << c.why;
+  }
+}
+
+// The entropy of a pure node is a sum from zero: +0, printed "0", never "-0".
+TEST(Priority, EntropyOfAPureNodeIsPositiveZero) {
+  const Condition path[1] = {{0, 1}};
+  const std::int16_t positions[1] = {0};
+  Fixture f;
+  f.problem->explorationPolicy[POLICY_ENTROPY] = 1;
+  f.node.classCounts = {8, 0};
+  seed_random(1);
+  const float p = node_priority(*f.problem, f.node, 1, path, positions, 0, 1.0f);
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(p));
+  EXPECT_STREQ(text, "0");
 }
 
 TEST(Priority, DtPlusAndBeamGiveExactlyZeroWithoutADraw) {

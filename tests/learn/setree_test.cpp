@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -224,7 +225,9 @@ TEST(SEtree, RecountNodeUsesTheSharedRowsFromTheirDepth) {
   auto* shared = new TSetPtrs{.refCount = 1, .rows = 2, .depth = 1, .rowIndex = {2, 3}};
   node->expandInfo->tsetPtrs = shared;
   problem->tsetPtrsTotal = 2;
-  recount_node(*problem, set, *node, path, 2);
+  // (These rows contradict the path on purpose; as no row changed since the count above,
+  // recount_node would keep that count, so the full pass is called directly.)
+  recount_node_plainly(*problem, set, *node, path, 2);
   EXPECT_EQ(node->classCounts[0], 0);
   EXPECT_EQ(node->classCounts[1], 5);
   EXPECT_EQ(node->newCounts[1], 5);  // balance -4 is below 1
@@ -457,6 +460,31 @@ TEST(SEtree, DeletingAnExpandedNodeWithChildrenClimbsFromItsParent) {
   free_tree(root);
 }
 
+// Freeing the whole tree at the end of a run gives back every ExpandInfo; given the
+// Problem, each TSetPtrs lowers tsetPtrsTotal once, with its last user, so a run ends at 0.
+// Without it (a rule set read from a file) no counter is touched.
+TEST(SEtree, FreeingTheTreeGivesBackItsRowsToTheCounter) {
+  for (bool counted : {true, false}) {
+    auto problem = make_abc_problem();
+    SEtreeNode* root = bare_root();
+    SEtreeNode* first = node_at(*root, {{A, 1}});
+    SEtreeNode* second = node_at(*root, {{A, 2}});
+    SEtreeNode* deep = node_at(*root, {{A, 1}, {B, 1}});
+    auto* shared = new TSetPtrs{.refCount = 2, .rows = 3, .depth = 0, .rowIndex = {0, 1, 2}};
+    auto* own = new TSetPtrs{.refCount = 1, .rows = 1, .depth = 1, .rowIndex = {0}};
+    for (SEtreeNode* node : {first, second, deep}) {
+      node->state = STATE_E;
+      node->expandInfo = new ExpandInfo{};
+    }
+    first->expandInfo->tsetPtrs = shared;
+    second->expandInfo->tsetPtrs = shared;
+    deep->expandInfo->tsetPtrs = own;
+    problem->tsetPtrsTotal = 4;
+    free_tree(root, counted ? problem.get() : nullptr);
+    EXPECT_EQ(problem->tsetPtrsTotal, counted ? 0 : 4);
+  }
+}
+
 TEST(SEtree, SharedRowsAreFreedWithTheirLastUser) {
   auto problem = make_abc_problem();
   SEtreeNode* root = bare_root();
@@ -519,6 +547,242 @@ TEST(SEtree, DumpWritesEachNodeWithItsStateAndStopsAtRules) {
             " (C=c0) U\n"
             "  (B=b3) N\n"
             "(B=b1) R \n");
+  free_tree(root);
+}
+
+// ---- Faster paths against the plain ones ----
+
+// A pseudo-random stream of its own, so that the tests do not depend on the program's.
+struct Stream {
+  std::uint32_t x;
+  int next(int n) {
+    x = x * 1103515245u + 12345u;
+    return static_cast<int>((x >> 16) % static_cast<std::uint32_t>(n));
+  }
+};
+
+// Six attributes of 2 to 5 values and a class of three values (index 6), `rows` rows of
+// count 1 to 3, all new; with `indexed` the value index and columns are built.
+struct RandomSet {
+  std::unique_ptr<Problem> problem = testing::make_problem();
+  DataSet set{};
+  RandomSet(std::uint32_t seed, int rows, bool indexed) {
+    Stream s{seed};
+    problem->numAttributes = 7;
+    problem->classAttr = 6;
+    problem->numClasses = 3;
+    set.numAttributes = 7;
+    set.codeWidth = 7;
+    set.numInstances = rows;
+    set.capacity = rows;
+    for (int a = 0; a < 7; ++a) {
+      set.column[a] = 6 - a;  // columns in another order than attributes
+      problem->attributes[a].numValues = a == 6 ? 3 : 2 + a % 4;
+    }
+    set.codes.assign(static_cast<std::size_t>(rows) * 7, 0);
+    for (int r = 0; r < rows; ++r) {
+      for (int a = 0; a < 7; ++a) {
+        set.codes[static_cast<std::size_t>(r) * 7 + static_cast<std::size_t>(set.column[a])] =
+            static_cast<std::int8_t>(s.next(problem->attributes[a].numValues));
+      }
+      set.counts.push_back(1 + s.next(3));
+      set.balance.push_back(0);
+    }
+    if (indexed) index_value_rows(set);
+  }
+};
+
+std::vector<Condition> random_path(Stream& s, const Problem& problem, int length) {
+  std::vector<Condition> path;
+  bool used[6] = {};
+  while (static_cast<int>(path.size()) < length) {
+    const int a = s.next(6);
+    if (used[a]) continue;
+    used[a] = true;
+    path.push_back({static_cast<std::int16_t>(a),
+                    static_cast<std::int16_t>(s.next(problem.attributes[a].numValues))});
+  }
+  return path;
+}
+
+TEST(SEtreeFastPaths, IndexedPathWalkVisitsTheSameRowsInTheSameOrder) {
+  RandomSet plain(7, 300, false);
+  RandomSet indexed(7, 300, true);
+  Stream s{11};
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::vector<Condition> path = random_path(s, *plain.problem, trial % 4);
+    const int length = static_cast<int>(path.size());
+    std::vector<int> want;
+    std::vector<int> got;
+    for_each_path_row(plain.set, path.data(), length, [&](int row, const std::int8_t* codes) {
+      want.push_back(row);
+      EXPECT_EQ(codes, plain.set.codes.data() + row * 7);
+    });
+    for_each_path_row(indexed.set, path.data(), length, [&](int row, const std::int8_t* codes) {
+      got.push_back(row);
+      EXPECT_EQ(codes, indexed.set.codes.data() + row * 7);
+    });
+    EXPECT_EQ(got, want) << trial;
+    EXPECT_GE(path_row_bound(indexed.set, path.data(), length), static_cast<int>(want.size()));
+  }
+}
+
+// Rules are marked one after the other; between them nodes counted at various times are
+// recounted from the rows that changed, and must agree with a full recount every time.
+TEST(SEtreeFastPaths, RecountFromChangedRowsEqualsAFullRecount) {
+  RandomSet data(3, 400, true);
+  Problem& problem = *data.problem;
+  Stream s{5};
+  struct Counted {
+    std::vector<Condition> path;
+    SEtreeNode node;
+  };
+  std::vector<Counted> nodes;
+  for (int step = 0; step < 60; ++step) {
+    Counted c{random_path(s, problem, 1 + s.next(3)), SEtreeNode{}};
+    recount_node_plainly(problem, data.set, c.node, c.path.data(),
+                         static_cast<int>(c.path.size()));
+    nodes.push_back(c);
+    const std::vector<Condition> rule = random_path(s, problem, 1 + s.next(2));
+    mark_covered(problem, data.set, rule.data(), static_cast<int>(rule.size()), s.next(3));
+    for (std::size_t i = s.next(4); i < nodes.size(); i += 1 + s.next(4)) {
+      Counted& n = nodes[i];
+      const int length = static_cast<int>(n.path.size());
+      SEtreeNode fresh{};
+      recount_node_plainly(problem, data.set, fresh, n.path.data(), length);
+      recount_node(problem, data.set, n.node, n.path.data(), length);
+      EXPECT_EQ(n.node.classCounts, fresh.classCounts) << step << " " << i;
+      EXPECT_EQ(n.node.newCounts, fresh.newCounts) << step << " " << i;
+    }
+  }
+  EXPECT_FALSE(data.set.newChanges.empty());
+}
+
+// Builds the same random tree twice: paths of up to three conditions, in every order, with
+// states N, E and RULE, and a few deletions beforehand so that the walk meets stale bounds.
+SEtreeNode* random_tree(Problem& problem, std::uint32_t seed) {
+  Stream s{seed};
+  SEtreeNode* root = bare_root();
+  root->absentBelow = ~std::uint64_t{0};
+  root->reachBelow = 1;
+  std::vector<SEtreeNode*> made;
+  for (int i = 0; i < 120; ++i) {
+    const std::vector<Condition> path = random_path(s, problem, 1 + s.next(3));
+    SEtreeNode* node = root;
+    bool created = false;
+    for (const Condition& c : path) {
+      node = find_or_create_child(*node, c, created);
+      if (created) made.push_back(node);
+    }
+    const int state = s.next(3);
+    node->state = state == 0 ? STATE_N : (state == 1 ? STATE_E : STATE_RULE);
+    if (node->state == STATE_RULE && node->ruleCount == 0) add_rules(node, 1);
+  }
+  for (SEtreeNode* node : made) {
+    if (node->state == STATE_N && node->firstChild != nullptr) node->state = STATE_E;
+  }
+  // One deletion (it may climb and free more): the bounds above it are now stale.
+  delete_subtree(problem, made[static_cast<std::size_t>(s.next(static_cast<int>(made.size())))]);
+  return root;
+}
+
+// The specialisation walk as designed: every node visited, nothing skipped.
+void plain_remove_at(Problem& problem, SEtreeNode* node, const Condition* path, int length,
+                     int matched, int level) {
+  bool inPath = false;
+  for (int i = 0; i < length; ++i) {
+    if (path[i].attribute == node->attribute) {
+      inPath = path[i].value == node->value;
+      break;
+    }
+  }
+  if (inPath) matched += 1;
+  auto remove = [&](SEtreeNode* n) {
+    if (problem.removeSubsumed != 0 || n->state != STATE_RULE) delete_subtree(problem, n);
+  };
+  if (matched >= length) {
+    if (matched >= level + 1) {
+      for (SEtreeNode* child = node->firstChild; child != nullptr;) {
+        SEtreeNode* next = child->nextSibling;
+        remove(child);
+        child = next;
+      }
+    } else {
+      remove(node);
+    }
+    return;
+  }
+  for (SEtreeNode* child = node->firstChild; child != nullptr;) {
+    SEtreeNode* next = child->nextSibling;
+    plain_remove_at(problem, child, path, length, matched, level + 1);
+    child = next;
+  }
+}
+
+std::string describe_tree(const SEtreeNode& root) {
+  std::string text;
+  std::vector<const SEtreeNode*> stack{&root};
+  while (!stack.empty()) {
+    const SEtreeNode* n = stack.back();
+    stack.pop_back();
+    text += std::to_string(n->attribute) + "=" + std::to_string(n->value) + ":" +
+            std::to_string(n->state) + "/" + std::to_string(n->ruleCount) + " ";
+    std::vector<const SEtreeNode*> children;
+    for (const SEtreeNode* c = n->firstChild; c != nullptr; c = c->nextSibling) {
+      children.push_back(c);
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    text += "(" + std::to_string(children.size()) + ") ";
+  }
+  return text;
+}
+
+TEST(SEtreeFastPaths, SpecialisationWalkSkippingSubtreesRemovesWhatThePlainWalkRemoves) {
+  RandomSet data(1, 1, false);
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    for (int removeSubsumed : {0, 1}) {
+      Problem& problem = *data.problem;
+      problem.removeSubsumed = removeSubsumed;
+      SEtreeNode* fast = random_tree(problem, seed);
+      SEtreeNode* plain = random_tree(problem, seed);
+      ASSERT_EQ(describe_tree(*fast), describe_tree(*plain));
+      Stream s{seed * 7919u};
+      for (int rule = 0; rule < 6; ++rule) {
+        const std::vector<Condition> path = random_path(s, problem, 1 + s.next(3));
+        const int length = static_cast<int>(path.size());
+        remove_specialisations(problem, *fast, path.data(), length);
+        for (SEtreeNode* child = plain->firstChild; child != nullptr;) {
+          SEtreeNode* next = child->nextSibling;
+          plain_remove_at(problem, child, path.data(), length, 0, 0);
+          child = next;
+        }
+        EXPECT_EQ(describe_tree(*fast), describe_tree(*plain)) << seed << " " << rule;
+      }
+      free_tree(fast);
+      free_tree(plain);
+    }
+  }
+}
+
+// A node read from a file has unknown bounds (all zero): the walk must still look below it.
+TEST(SEtreeFastPaths, NodesOfUnknownBoundsAreAlwaysSearched) {
+  auto problem = make_abc_problem();
+  SEtreeNode* root = bare_root();  // zero bounds, as a tree read from a file
+  SEtreeNode* a1 = new SEtreeNode{};
+  a1->attribute = A;
+  a1->value = 1;
+  a1->state = STATE_E;
+  a1->parent = root;
+  root->firstChild = a1;
+  SEtreeNode* b2 = new SEtreeNode{};
+  b2->attribute = B;
+  b2->value = 2;
+  b2->state = STATE_N;
+  b2->parent = a1;
+  a1->firstChild = b2;
+  const Condition rule[2] = {{B, 2}, {A, 1}};
+  remove_specialisations(*problem, *root, rule, 1);  // (B=2) alone: a1-b2 goes, then a1
+  EXPECT_EQ(root->firstChild, nullptr);
   free_tree(root);
 }
 
