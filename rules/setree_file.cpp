@@ -3,7 +3,9 @@
 
 #include "rules/setree_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "rules/rules_file.h"
@@ -17,7 +19,11 @@ int write_setree_file(const Problem& problem, const char* fileName, const SEtree
 SEtreeNode* load_setree_file(Problem& problem, const char* fileName) {
   std::FILE* stream = std::fopen(fileName, "r");
   if (stream == nullptr) {
+    // The message has no line end of its own; the reason goes on the next line, which the
+    // caller ends.
+    const int openError = errno;
     std::fprintf(problem.logStream, "Cannot open input rules file %s", fileName);
+    std::fprintf(problem.logStream, "\n%s: %s", fileName, std::strerror(openError));
     std::fflush(problem.logStream);
     return nullptr;
   }

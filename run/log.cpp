@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 namespace corvela {
 
@@ -20,6 +21,14 @@ void log_at(const Problem& problem, int level, const char* format, ...) {
   va_start(args, format);
   std::vfprintf(problem.logStream, format, args);
   va_end(args);
+}
+
+void report_output_failure(const Problem& problem, int error) {
+  const char* name = problem.outputFile[0] != '\0' ? problem.outputFile.data() : "standard output";
+  std::FILE* to = problem.logStream != problem.outputStream ? problem.logStream : stderr;
+  std::fprintf(to, "Corvela: Cannot write output file %s\n%s: %s\n", name, name,
+               std::strerror(error));
+  std::fflush(to);
 }
 
 void fatal_exit(const Problem& problem) {

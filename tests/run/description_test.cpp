@@ -196,7 +196,8 @@ TEST_F(Description, MissingDescriptionFailsThroughTheLogOnStandardOutput) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(load_description(path("absent.cvp").c_str(), *problem), -1);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Corvela: Cannot open Problem Description file\n");
+            "Corvela: Cannot open Problem Description file\n" + path("absent.cvp") +
+                ": No such file or directory\n");
 }
 
 TEST_F(Description, DescriptionThatCannotBeReadFailsTheLoad) {
@@ -520,7 +521,7 @@ TEST_F(Description, StreamFileThatCannotBeCreatedFailsTheLoadAndKeepsTheStream) 
     EXPECT_EQ(problem->logStream, stdout);
     EXPECT_EQ(problem->outputStream, stdout);
     EXPECT_NE(out.find(bad + " \nCorvela: Cannot create"), std::string::npos) << out;
-    EXPECT_TRUE(EndsWith(out, bad + "\n"));
+    EXPECT_TRUE(EndsWith(out, bad + "\n" + bad + ": No such file or directory\n"));
   }
 }
 
