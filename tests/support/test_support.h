@@ -31,6 +31,27 @@ bool file_exists(const std::string& path);
 // Runs build/corvela with the arguments in folder `dir` and captures its streams.
 ProgramResult run_corvela(const std::string& dir, const std::vector<std::string>& args);
 
+// Conditions of a run of the program other than the usual ones.
+struct RunConditions {
+  std::string stdoutPath;       // standard output goes here instead of being captured
+  std::string captureTag;       // told apart the captures of runs started in one folder
+  long fileSizeLimit = -1;      // the largest file the run may write, in bytes
+  unsigned timeoutSeconds = 0;  // the run is killed (SIGALRM) after this long
+};
+
+// A run started and not yet waited for.
+struct StartedRun {
+  int pid;
+  std::string outPath;  // empty when standard output is not captured
+  std::string errPath;
+};
+
+// Starts build/corvela in folder `dir` under `conditions` without waiting; wait_corvela
+// waits for it and collects what run_corvela would.
+StartedRun start_corvela(const std::string& dir, const std::vector<std::string>& args,
+                         const RunConditions& conditions);
+ProgramResult wait_corvela(const StartedRun& run);
+
 // Everything written to a stream opened with std::tmpfile() so far.
 std::string read_stream(std::FILE* stream);
 
