@@ -152,6 +152,42 @@ TEST(RulesFile, IncompatibleHeaderEndsTheRun) {
   }
 }
 
+// A discretization line that is cut short or cannot be read is damage, reported with its
+// line, whatever the description says; only a whole, readable line is compared with it.
+TEST(RulesFile, CutOrUnreadableDiscretizationLineIsDamageNotADisagreement) {
+  struct Case {
+    std::string text;
+    const char* detail;
+  };
+  const std::string rest = "\nN\nN\nN\n";
+  const Case cases[] = {
+      {"R", "line 2: the file ends inside this line of the discretization block"},
+      {"R S top-d", "line 2: the file ends inside this line of the discretization block"},
+      {"R S equal-width 2 1\nN", "line 3: the file ends inside this line of the discretization block"},
+      {"R" + rest, "line 2: the line ends where a discretization method (M or S) must be"},
+      {"R S" + rest, "line 2: the line ends where a discretization scheme must be"},
+      {"R Q" + rest, "line 2: a discretization method must be M or S"},
+      {"X" + rest, "line 2: an attribute type must be N, R or F"},
+      {"" + rest, "line 2: an empty line where an attribute type must be"},
+      {"R S equal-width" + std::string(5000, ' ') + rest,
+       "line 2: a line of more than 4999 characters"},
+  };
+  for (const Case& c : cases) {
+    auto problem = make_rules_problem();
+    Attribute& s = problem->attributes[0];
+    s.type = 'R';
+    s.discType = 'S';
+    copy_name(s.scheme, "equal-width");
+    const std::string path = make_temp_dir() + "/cut.rul";
+    write_file(path, "Discretization Information:\n" + c.text);
+    RulesReader reader{std::fopen(path.c_str(), "r"), path.c_str(), 0};
+    EXPECT_EQ(read_header(*problem, reader), -1) << c.detail;
+    std::fclose(reader.stream);
+    EXPECT_EQ(read_stream(problem->logStream),
+              "Corvela: Cannot read rules file " + path + "\n" + c.detail + "\n");
+  }
+}
+
 std::string depth_chain(int nodes) {
   std::string body;
   for (int i = 0; i < nodes; ++i) body += "0 0\n1 0 0 -1 -1\n 1 1\n 1 1\n1\n\n";

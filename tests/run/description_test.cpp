@@ -192,6 +192,16 @@ TEST_F(Description, LineEndingAtTheLongLineStillGetsTheEndChecks) {
   EXPECT_NE(out.find("Corvela: "), std::string::npos);  // the missing class attribute
 }
 
+// Read in pieces, the tail of a 10,000-character word would pass for a section of its own.
+TEST_F(Description, LineLongerThanTheBufferFailsTheLoadNamingItsLine) {
+  ASSERT_EQ(load(kClassOnly + "* " + std::string(10000, 'w') + "\nlearning\n"), -1);
+  EXPECT_TRUE(EndsWith(out, "Corvela: Line of more than 4999 characters in problem description "
+                            "file\n" +
+                                path("problem.cvp") + ", line 5\n"))
+      << out;
+  EXPECT_EQ(out.find("Unknown section"), std::string::npos);
+}
+
 TEST_F(Description, MissingDescriptionFailsThroughTheLogOnStandardOutput) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(load_description(path("absent.cvp").c_str(), *problem), -1);
