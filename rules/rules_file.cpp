@@ -633,7 +633,9 @@ SEtreeNode* read_node(Problem& problem, RulesReader& reader, int numClasses) {
 }
 
 SEtreeNode* load_rules_file(Problem& problem, const char* fileName) {
-  std::FILE* stream = std::fopen(fileName, "r");
+  // Owned, so that the file is closed even when a header that does not match ends the run.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName, "r"), &std::fclose);
+  std::FILE* stream = file.get();
   if (stream == nullptr) {
     const int openError = errno;
     log_failure(problem, "Cannot open input rules file");
@@ -651,7 +653,7 @@ SEtreeNode* load_rules_file(Problem& problem, const char* fileName) {
     std::fflush(problem.logStream);
     root = read_node(problem, reader, problem.numClasses);
   }
-  std::fclose(stream);
+  file.reset();
   if (root == nullptr) {
     problem.attributes = saved->attributes;
     problem.numClasses = saved->numClasses;

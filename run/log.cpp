@@ -35,7 +35,11 @@ void fatal_exit(const Problem& problem) {
   if (problem.logStream != nullptr) std::fflush(problem.logStream);
   if (problem.outputStream != nullptr) std::fflush(problem.outputStream);
   std::fflush(nullptr);
+#ifdef CORVELA_FUZZING
+  throw FatalExit{};
+#else
   std::exit(-1);
+#endif
 }
 
 }  // namespace corvela

@@ -24,7 +24,11 @@ inline bool log_item_on(const Problem& problem, LogItem item) {
 void report_output_failure(const Problem& problem, int error);
 
 // Ends the program at once with exit status -1 after flushing every stream. The message
-// must already have been written by the caller.
+// must already have been written by the caller. In a build for the fuzzing harnesses
+// (CORVELA_FUZZING) it throws FatalExit instead, which the harness catches, so that an
+// input that ends the program ends only its own run.
 [[noreturn]] void fatal_exit(const Problem& problem);
+
+struct FatalExit {};
 
 }  // namespace corvela
