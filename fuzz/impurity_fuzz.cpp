@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int d = 1 + take<std::uint8_t>(data, size) % MAX_DIMENSIONS;
   const int m = take<std::uint8_t>(data, size) % (MAX_POINTS + 1);
   std::vector<float> coefficients(static_cast<std::size_t>(d) + 2, 0.0f);
-  for (int j = 1; j <= d + 1; ++j) coefficients[static_cast<std::size_t>(j)] = take<float>(data, size);
+  for (int j = 1; j <= d + 1; ++j)
+    coefficients[static_cast<std::size_t>(j)] = take<float>(data, size);
   std::vector<std::vector<float>> coordinates(static_cast<std::size_t>(m) + 1);
   std::vector<ImpurityPoint> points(static_cast<std::size_t>(m) + 1);
   std::vector<ImpurityPoint*> pointers(static_cast<std::size_t>(m) + 1, nullptr);

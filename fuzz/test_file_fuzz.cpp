@@ -9,8 +9,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "rules/test_run.h"
-#include "run/drivers.h"
 #include "run/description.h"
+#include "run/drivers.h"
 #include "run/log.h"
 
 namespace {

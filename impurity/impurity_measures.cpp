@@ -140,9 +140,9 @@ float info_gain(void) {
   float whole = 0.0f;
   if (total != 0) {
     for (int j = 1; j <= n; j++) {
-      whole = minus_p_log_p(
-          whole, static_cast<float>(static_cast<Sum>(left_count[j]) + right_count[j]) /
-                     static_cast<float>(total));
+      whole = minus_p_log_p(whole,
+                            static_cast<float>(static_cast<Sum>(left_count[j]) + right_count[j]) /
+                                static_cast<float>(total));
     }
   }
   float sides = 0.0f;

@@ -312,8 +312,9 @@ int read_discretization(Problem& problem, RulesReader& reader) {
     // from the description is incompatible.
     const char type = word_at(words, count, 0)[0];
     if (type != 'N' && type != 'R' && type != 'F') {
-      report_damage(problem, reader, count == 0 ? "an empty line where an attribute type must be"
-                                                : "an attribute type must be N, R or F");
+      report_damage(problem, reader,
+                    count == 0 ? "an empty line where an attribute type must be"
+                               : "an attribute type must be N, R or F");
       return -1;
     }
     if (type != attr.type) {

@@ -2,13 +2,12 @@
 // a full device, a file-size limit, many runs writing one rules file at once, and a training
 // file that is a FIFO.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -87,8 +86,7 @@ TEST(HostileConditions, RunsWritingOneRulesFileAtOnceAllSucceed) {
     for (int k = 0; k < kRuns; ++k) {
       RunConditions conditions;
       conditions.captureTag = std::to_string(k);
-      runs.push_back(
-          start_corvela(dir, {"problem" + std::to_string(k) + ".cvp"}, conditions));
+      runs.push_back(start_corvela(dir, {"problem" + std::to_string(k) + ".cvp"}, conditions));
     }
     for (int k = 0; k < kRuns; ++k) {
       ProgramResult result = wait_corvela(runs[static_cast<std::size_t>(k)]);
@@ -100,8 +98,8 @@ TEST(HostileConditions, RunsWritingOneRulesFileAtOnceAllSucceed) {
   // Nothing but the inputs, the logs, the outputs and the rules file is left.
   for (int k = 0; k < kRuns; ++k) {
     for (const char* end : {".cvp", ".log", ".out"}) {
-      const std::string file = (std::string(end) == ".cvp" ? "problem" : "run") +
-                               std::to_string(k) + end;
+      const std::string file =
+          (std::string(end) == ".cvp" ? "problem" : "run") + std::to_string(k) + end;
       ASSERT_EQ(unlink((dir + "/" + file).c_str()), 0) << file;
     }
   }

@@ -163,7 +163,8 @@ TEST(RulesFile, CutOrUnreadableDiscretizationLineIsDamageNotADisagreement) {
   const Case cases[] = {
       {"R", "line 2: the file ends inside this line of the discretization block"},
       {"R S top-d", "line 2: the file ends inside this line of the discretization block"},
-      {"R S equal-width 2 1\nN", "line 3: the file ends inside this line of the discretization block"},
+      {"R S equal-width 2 1\nN",
+       "line 3: the file ends inside this line of the discretization block"},
       {"R" + rest, "line 2: the line ends where a discretization method (M or S) must be"},
       {"R S" + rest, "line 2: the line ends where a discretization scheme must be"},
       {"R Q" + rest, "line 2: a discretization method must be M or S"},

@@ -195,9 +195,10 @@ TEST_F(Description, LineEndingAtTheLongLineStillGetsTheEndChecks) {
 // Read in pieces, the tail of a 10,000-character word would pass for a section of its own.
 TEST_F(Description, LineLongerThanTheBufferFailsTheLoadNamingItsLine) {
   ASSERT_EQ(load(kClassOnly + "* " + std::string(10000, 'w') + "\nlearning\n"), -1);
-  EXPECT_TRUE(EndsWith(out, "Corvela: Line of more than 4999 characters in problem description "
-                            "file\n" +
-                                path("problem.cvp") + ", line 5\n"))
+  EXPECT_TRUE(EndsWith(out,
+                       "Corvela: Line of more than 4999 characters in problem description "
+                       "file\n" +
+                           path("problem.cvp") + ", line 5\n"))
       << out;
   EXPECT_EQ(out.find("Unknown section"), std::string::npos);
 }

@@ -91,7 +91,7 @@ TEST(ReadWords, LineLongerThanTheBufferIsSkippedWhole) {
   };
   std::string pairs;
   for (int i = 0; i < 3000; ++i) pairs += "a ";  // 6000 characters
-  const std::string full(4998, 'x');              // with one more character, 4999
+  const std::string full(4998, 'x');             // with one more character, 4999
   const Case cases[] = {
       {"6000 characters", pairs + "\nb c\n", -3},
       {"a zero byte inside", std::string("a\0", 2) + pairs + "\nb c\n", -3},
