@@ -5,6 +5,8 @@
 
 #include "data/loader.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -42,8 +44,9 @@ struct Reader {
 [[nodiscard]] int open_data_set(const Problem& problem, const char* fileName, Reader& reader) {
   reader.file.reset(std::fopen(fileName, "r"));
   if (!reader.file) {
+    const int openError = errno;
     log_failure(problem, "Cannot open data set");
-    std::fprintf(problem.logStream, "Data set: %s\n", fileName);
+    std::fprintf(problem.logStream, "Data set: %s: %s\n", fileName, std::strerror(openError));
     std::fflush(problem.logStream);
     return -1;
   }
@@ -83,6 +86,18 @@ void report_changed(const Problem& problem, const char* fileName) {
 // The first scan: the number of non-blank lines, each checked to hold one field per
 // attribute. Returns -1 after reporting a bad line.
 [[nodiscard]] int count_instances(const Problem& problem, const char* fileName, int& n) {
+  // The file is read three times, which only a regular file allows: a pipe gives its lines
+  // once, and opening a FIFO that no one writes would wait for ever. Such a file is refused
+  // before it is opened. A folder goes on to the read, which names the reason.
+  struct stat status;
+  if (stat(fileName, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    log_failure(problem, "Cannot open data set");
+    std::fprintf(problem.logStream,
+                 "Data set: %s: not a regular file (a training set is read three times)\n",
+                 fileName);
+    std::fflush(problem.logStream);
+    return -1;
+  }
   Reader reader;
   if (open_data_set(problem, fileName, reader) < 0) return -1;
   Name fields[MAX_ATTRIBUTES];
@@ -98,6 +113,12 @@ void report_changed(const Problem& problem, const char* fileName) {
     if (count == 0) continue;
     ++line;
     char text[80];
+    if (count == -3) {
+      std::snprintf(text, sizeof text, "Line of more than %d characters in data set (line=%d)",
+                    MAX_LINE_LENGTH, line);
+      report_with_file(problem, text, fileName);
+      return -1;
+    }
     if (count == -2) {
       std::snprintf(text, sizeof text, "Too many fields in data set (line=%d)", line);
       report_with_file(problem, text, fileName);

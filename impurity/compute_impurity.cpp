@@ -82,8 +82,9 @@ int largest_element(const int* array, int n) {
 int stop_splitting(void) {
   const int n = no_of_categories;
   if (n < 1) return 0;
-  int left = 0;
-  int right = 0;
+  // Sums in 64 bits: the counts may add up beyond INT_MAX.
+  long long left = 0;
+  long long right = 0;
   for (int i = 1; i <= n; i++) {
     left += left_count[i];
     right += right_count[i];
@@ -102,8 +103,10 @@ int stop_splitting(void) {
 // computed from them.
 float compute_impurity(int no_of_points) {
   if (no_of_points < 2) return 0.0f;
-  int counted = 0;
-  for (int i = 1; i <= no_of_categories; i++) counted += left_count[i] + right_count[i];
+  long long counted = 0;
+  for (int i = 1; i <= no_of_categories; i++) {
+    counted += static_cast<long long>(left_count[i]) + right_count[i];
+  }
   if (counted != no_of_points) {
     error("Compute_Impurity: Left_Count and Right_Count not correctly set.");
   }

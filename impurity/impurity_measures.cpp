@@ -13,20 +13,24 @@
 
 namespace {
 
+// Sums of counts are formed in 64 bits: counts that a host holds in ints may add up beyond
+// INT_MAX, and a float of the 64-bit sum stays finite.
+using Sum = long long;
+
 // The count of every category but the largest one (ties to the lower index). With no
 // categories at all the largest index exceeds n and the minority is 0.
-int minority_count(const int* counts, int n) {
+Sum minority_count(const int* counts, int n) {
   const int largest = largest_element(counts, n);
   if (largest > n) return 0;
-  int minority = 0;
+  Sum minority = 0;
   for (int i = 1; i <= n; i++) {
     if (i != largest) minority += counts[i];
   }
   return minority;
 }
 
-int total_count(const int* counts, int n) {
-  int total = 0;
+Sum total_count(const int* counts, int n) {
+  Sum total = 0;
   for (int i = 1; i <= n; i++) total += counts[i];
   return total;
 }
@@ -35,7 +39,7 @@ int total_count(const int* counts, int n) {
 // An empty side has mean 0 and spread 0.
 float side_spread(const int* counts, int n) {
   float weighted = 0.0f;
-  int total = 0;
+  Sum total = 0;
   for (int i = 1; i <= n; i++) {
     weighted += static_cast<float>(i) * static_cast<float>(counts[i]);
     total += counts[i];
@@ -58,7 +62,7 @@ float minus_p_log_p(float h, float p) {
 }
 
 // Entropy of one side's counts, whose sum is total (not 0).
-float side_entropy(const int* counts, int n, int total) {
+float side_entropy(const int* counts, int n, Sum total) {
   float h = 0.0f;
   for (int j = 1; j <= n; j++) {
     h = minus_p_log_p(h, static_cast<float>(counts[j]) / static_cast<float>(total));
@@ -68,7 +72,7 @@ float side_entropy(const int* counts, int n, int total) {
 
 // Gini impurity of one side, 1 - sum of squared shares; 0 for an empty side. Each share is
 // divided in double and kept as a float.
-float side_gini(const int* counts, int n, int total) {
+float side_gini(const int* counts, int n, Sum total) {
   if (total == 0) return 0.0f;
   float squares = 0.0f;
   for (int j = 1; j <= n; j++) {
@@ -84,8 +88,8 @@ float side_gini(const int* counts, int n, int total) {
 // The larger of the two sides' minority counts (the points outside each side's largest
 // category), as a float. Left (3, 1, 1) and right (0, 4, 0) give 2.
 float maxminority(void) {
-  const int left = minority_count(left_count, no_of_categories);
-  const int right = minority_count(right_count, no_of_categories);
+  const Sum left = minority_count(left_count, no_of_categories);
+  const Sum right = minority_count(right_count, no_of_categories);
   return static_cast<float>(left > right ? left : right);
 }
 
@@ -129,15 +133,16 @@ float variance(void) {
 // otherwise: the split separates nothing.
 float info_gain(void) {
   const int n = no_of_categories;
-  const int left = total_count(left_count, n);
-  const int right = total_count(right_count, n);
-  const int total = left + right;
+  const Sum left = total_count(left_count, n);
+  const Sum right = total_count(right_count, n);
+  const Sum total = left + right;
 
   float whole = 0.0f;
   if (total != 0) {
     for (int j = 1; j <= n; j++) {
-      whole = minus_p_log_p(
-          whole, static_cast<float>(left_count[j] + right_count[j]) / static_cast<float>(total));
+      whole = minus_p_log_p(whole,
+                            static_cast<float>(static_cast<Sum>(left_count[j]) + right_count[j]) /
+                                static_cast<float>(total));
     }
   }
   float sides = 0.0f;
@@ -154,7 +159,7 @@ float info_gain(void) {
   if (gain != 0.0f) return static_cast<float>(1.0 / static_cast<double>(gain));
   if (total == 0) return 0.0f;
   for (int j = 1; j <= n; j++) {
-    if (left_count[j] + right_count[j] == total) return 0.0f;
+    if (static_cast<Sum>(left_count[j]) + right_count[j] == total) return 0.0f;
   }
   return FLT_MAX;
 }
@@ -163,9 +168,9 @@ float info_gain(void) {
 // contributes 0; with no points at all the index is 0 (there is nothing impure to weigh).
 float gini_index(void) {
   const int n = no_of_categories;
-  const int left = total_count(left_count, n);
-  const int right = total_count(right_count, n);
-  const int total = left + right;
+  const Sum left = total_count(left_count, n);
+  const Sum right = total_count(right_count, n);
+  const Sum total = left + right;
   if (total == 0) return 0.0f;
   const float leftGini = side_gini(left_count, n, left);
   const float rightGini = side_gini(right_count, n, right);

@@ -7,6 +7,7 @@
 #include "rules/rules_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "rules/condition_form.h"
+#include "rules/replace_file.h"
 #include "run/line_reader.h"
 #include "run/log.h"
 
@@ -269,6 +271,13 @@ int header_line(RulesReader& reader, Name* words, int max) {
   return count;
 }
 
+// True, after the report, for a header line too long for the line reader (count -3).
+bool line_too_long(const Problem& problem, const RulesReader& reader, int count) {
+  if (count != -3) return false;
+  report_damage(problem, reader, "a line of more than 4999 characters");
+  return true;
+}
+
 // A word of a header line, or an empty word where the line has none.
 const char* word_at(const Name* words, int count, int i) {
   return i < count ? words[i].data() : "";
@@ -291,15 +300,42 @@ int read_discretization(Problem& problem, RulesReader& reader) {
       report_damage(problem, reader, "the file ends inside the discretization block");
       return -1;
     }
+    if (line_too_long(problem, reader, count)) return -1;
+    // Every line of the block is followed by more of the header, so a line that the file
+    // ends in was cut short: what it holds is not to be compared with the description.
+    if (std::feof(reader.stream)) {
+      report_damage(problem, reader, "the file ends inside this line of the discretization block");
+      return -1;
+    }
     if (count == -2) count = MAX_WORDS;
-    if (word_at(words, count, 0)[0] != attr.type) {
+    // A line that is whole but cannot be read is damage; only a readable one that differs
+    // from the description is incompatible.
+    const char type = word_at(words, count, 0)[0];
+    if (type != 'N' && type != 'R' && type != 'F') {
+      report_damage(problem, reader,
+                    count == 0 ? "an empty line where an attribute type must be"
+                               : "an attribute type must be N, R or F");
+      return -1;
+    }
+    if (type != attr.type) {
       incompatible(problem, reader, "Incompatible attribute type in rules file");
     }
     if (attr.type != 'R') continue;
-    if (word_at(words, count, 1)[0] != attr.discType) {
+    const char method = word_at(words, count, 1)[0];
+    if (method != 'M' && method != 'S') {
+      report_damage(problem, reader,
+                    count < 2 ? "the line ends where a discretization method (M or S) must be"
+                              : "a discretization method must be M or S");
+      return -1;
+    }
+    if (method != attr.discType) {
       incompatible(problem, reader, "Incompatible discretization method in rules file");
     }
     if (attr.discType != 'S') continue;
+    if (count < 3) {
+      report_damage(problem, reader, "the line ends where a discretization scheme must be");
+      return -1;
+    }
     if (std::strcmp(word_at(words, count, 2), attr.scheme.data()) != 0) {
       incompatible(problem, reader, "Incompatible discretization type in rules file");
     }
@@ -348,6 +384,7 @@ int read_classes(Problem& problem, RulesReader& reader) {
   Name words[MAX_CLASSES];
 
   int count = header_line(reader, words, numClasses);
+  if (line_too_long(problem, reader, count)) return -1;
   if (count == -2 || (count >= 0 && count != numClasses)) {
     std::string reason = std::string(count == -2 ? "more" : "fewer") + " class names than the " +
                          std::to_string(numClasses) + " classes";
@@ -366,6 +403,7 @@ int read_classes(Problem& problem, RulesReader& reader) {
   std::fflush(problem.logStream);
 
   count = header_line(reader, words, numClasses);
+  if (line_too_long(problem, reader, count)) return -1;
   if (count != numClasses) {
     std::string reason =
         count == -1 ? std::string("the file ends inside the class block")
@@ -539,26 +577,14 @@ void write_node(std::FILE* stream, const SEtreeNode& node, int numClasses, bool 
 
 int write_tree_file(const Problem& problem, const char* fileName, const SEtreeNode& root,
                     bool rulesOnly) {
-  const std::string partial = std::string(fileName) + ".partial";
-  std::FILE* stream = std::fopen(partial.c_str(), "w");
-  if (stream == nullptr) {
-    std::string text = std::string("Cannot create rules file ") + fileName;
-    log_failure(problem, text.c_str());
-    return -1;
-  }
-  write_header(problem, stream);
-  std::fprintf(stream, "Rules:\n");
-  std::fprintf(stream, "Nodes Searched: %d Rules: %d\n", problem.nodesExpanded, problem.rulesTotal);
-  write_node(stream, root, problem.numClasses, rulesOnly);
-  bool failed = std::ferror(stream) != 0;
-  failed = (std::fclose(stream) != 0) || failed;
-  if (failed || std::rename(partial.c_str(), fileName) != 0) {
-    std::remove(partial.c_str());
-    std::string text = std::string("Cannot write rules file ") + fileName;
-    log_failure(problem, text.c_str());
-    return -1;
-  }
-  return 0;
+  ReplacingFile file;
+  if (begin_replace(problem, fileName, "rules", file) < 0) return -1;
+  write_header(problem, file.stream);
+  std::fprintf(file.stream, "Rules:\n");
+  std::fprintf(file.stream, "Nodes Searched: %d Rules: %d\n", problem.nodesExpanded,
+               problem.rulesTotal);
+  write_node(file.stream, root, problem.numClasses, rulesOnly);
+  return finish_replace(problem, file);
 }
 
 int write_rules_file(const Problem& problem, const char* fileName, const SEtreeNode& root) {
@@ -569,6 +595,7 @@ int read_header(Problem& problem, RulesReader& reader) {
   Name words[10];
   for (;;) {
     int count = header_line(reader, words, 10);
+    if (line_too_long(problem, reader, count)) return -1;
     if (count == -2) {
       // No header line holds so many words: the file is not what it claims to be.
       report_damage(problem, reader, "a header line of more than 10 words");
@@ -607,9 +634,14 @@ SEtreeNode* read_node(Problem& problem, RulesReader& reader, int numClasses) {
 }
 
 SEtreeNode* load_rules_file(Problem& problem, const char* fileName) {
-  std::FILE* stream = std::fopen(fileName, "r");
+  // Owned, so that the file is closed even when a header that does not match ends the run.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName, "r"), &std::fclose);
+  std::FILE* stream = file.get();
   if (stream == nullptr) {
+    const int openError = errno;
     log_failure(problem, "Cannot open input rules file");
+    std::fprintf(problem.logStream, "%s: %s\n", fileName, std::strerror(openError));
+    std::fflush(problem.logStream);
     return nullptr;
   }
   auto saved = std::make_unique<HeaderState>(HeaderState{problem.attributes, problem.numClasses,
@@ -622,7 +654,7 @@ SEtreeNode* load_rules_file(Problem& problem, const char* fileName) {
     std::fflush(problem.logStream);
     root = read_node(problem, reader, problem.numClasses);
   }
-  std::fclose(stream);
+  file.reset();
   if (root == nullptr) {
     problem.attributes = saved->attributes;
     problem.numClasses = saved->numClasses;

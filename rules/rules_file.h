@@ -27,9 +27,11 @@ void write_header(const Problem& problem, std::FILE* stream);
 void write_node(std::FILE* stream, const SEtreeNode& node, int numClasses, bool rulesOnly);
 
 // Writes a whole tree file: header, "Rules:", "Nodes Searched: %d Rules: %d" and the tree
-// from the root in the given mode. The file is written under a temporary name and renamed
-// over `fileName` once complete, so a failed write never leaves a half-written file or
-// destroys the previous one. Returns 0, or -1 after a message on the log (the run may go on).
+// from the root in the given mode. The file is written under a temporary name of this run's
+// own (begin_replace) and renamed over `fileName` once complete, so a failed write never
+// leaves a half-written file or destroys the previous one. Returns 0, or -1 after
+// "Cannot create rules file %s" or "Cannot write rules file %s" and the system's reason on
+// the next line (the run may go on).
 int write_tree_file(const Problem& problem, const char* fileName, const SEtreeNode& root,
                     bool rulesOnly);
 

@@ -3,7 +3,9 @@
 
 #include "rules/setree_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "rules/rules_file.h"
@@ -15,9 +17,15 @@ int write_setree_file(const Problem& problem, const char* fileName, const SEtree
 }
 
 SEtreeNode* load_setree_file(Problem& problem, const char* fileName) {
-  std::FILE* stream = std::fopen(fileName, "r");
+  // Owned, so that the file is closed even when a header that does not match ends the run.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName, "r"), &std::fclose);
+  std::FILE* stream = file.get();
   if (stream == nullptr) {
+    // The message has no line end of its own; the reason goes on the next line, which the
+    // caller ends.
+    const int openError = errno;
     std::fprintf(problem.logStream, "Cannot open input rules file %s", fileName);
+    std::fprintf(problem.logStream, "\n%s: %s", fileName, std::strerror(openError));
     std::fflush(problem.logStream);
     return nullptr;
   }
@@ -35,7 +43,7 @@ SEtreeNode* load_setree_file(Problem& problem, const char* fileName) {
     std::fflush(problem.logStream);
     if (read_counters(problem, reader) == 0) root = read_node(problem, reader, problem.numClasses);
   }
-  std::fclose(stream);
+  file.reset();
   if (root == nullptr) {
     problem.attributes = *attributes;
     problem.numClasses = numClasses;

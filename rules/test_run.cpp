@@ -13,6 +13,7 @@
 
 #include "rules/rules_file.h"
 #include "run/drivers.h"
+#include "run/line_reader.h"
 #include "run/log.h"
 
 namespace corvela {
@@ -26,14 +27,49 @@ const char* class_name(const Problem& problem, int c) {
 }
 
 // Reads the next data line: its word count, or -1 at the end of the file or at a line of
-// more words than attributes, which ends the reading. Blank lines are skipped.
+// more words than attributes, which ends the reading. Blank lines are skipped. A line that
+// ends the reading early is reported, so that no one takes the results for the whole file.
 int next_data_line(const Problem& problem, std::FILE* stream, Name* words, int& lineNumber) {
   for (;;) {
     int count = read_words(stream, words, problem.numAttributes);
-    if (count < 0) return -1;
+    if (count == -1) return -1;
     ++lineNumber;
+    if (count < 0) {
+      if (count == -2) {
+        std::fprintf(problem.logStream, "Corvela: More fields than attributes in %s, line %d\n",
+                     problem.psetFile.data(), lineNumber);
+      } else {
+        std::fprintf(problem.logStream, "Corvela: Line of more than %d characters in %s, line %d\n",
+                     MAX_LINE_LENGTH, problem.psetFile.data(), lineNumber);
+      }
+      std::fprintf(problem.logStream,
+                   "Reading ends there: that line and the lines after it were not classified\n");
+      std::fflush(problem.logStream);
+      return -1;
+    }
     if (count > 0) return count;
   }
+}
+
+// True, after the report, when the output stream has failed: the results are being lost,
+// so the pass ends here.
+bool output_failed(const Problem& problem, std::FILE* out) {
+  // A write that failed already left its reason in errno; the flush may fail afresh.
+  const int earlier = errno;
+  errno = 0;
+  int error = 0;
+  if (std::fflush(out) != 0) {
+    error = errno != 0 ? errno : EIO;
+  } else if (std::ferror(out) != 0) {
+    error = earlier != 0 ? earlier : EIO;
+  } else {
+    errno = earlier;  // the reason of a failed read of the data file, if any
+    return false;
+  }
+  report_output_failure(problem, error);
+  // Reported once: a later write that fails again is reported again.
+  std::clearerr(out);
+  return true;
 }
 
 // A data file that opened but could not be read (a folder, a failing disk) is no more
@@ -178,8 +214,11 @@ char* write_votes(char* p, const Problem& problem, const ScoreVector& scores, fl
 TestResult run_test_pass(Problem& problem, const TestPass& pass) {
   std::FILE* stream = std::fopen(problem.psetFile.data(), "r");
   if (stream == nullptr) {
+    const int openError = errno;
     std::string text = std::string("Cannot open ") + problem.psetFile.data() + " for testing";
     log_failure(problem, text.c_str());
+    std::fprintf(problem.logStream, "%s: %s\n", problem.psetFile.data(), std::strerror(openError));
+    std::fflush(problem.logStream);
     return TestResult{-1, -1.0f, -1.0f, 0};
   }
   ClassificationTable table{};
@@ -231,7 +270,10 @@ TestResult run_test_pass(Problem& problem, const TestPass& pass) {
     }
     *p++ = '\n';
     std::fwrite(line, 1, static_cast<std::size_t>(p - line), out);
-    std::fflush(out);
+    if (output_failed(problem, out)) {
+      std::fclose(stream);
+      return TestResult{-1, -1.0f, -1.0f, 0};
+    }
   }
   if (report_read_error(problem, stream, " for testing")) return TestResult{-1, -1.0f, -1.0f, 0};
   std::fclose(stream);
@@ -301,8 +343,11 @@ int run_test_or_produce(Problem& problem) {
   }
   std::FILE* stream = std::fopen(problem.psetFile.data(), "r");
   if (stream == nullptr) {
+    const int openError = errno;
     std::string text = std::string("Cannot open ") + problem.psetFile.data() + " for production";
     log_failure(problem, text.c_str());
+    std::fprintf(problem.logStream, "%s: %s\n", problem.psetFile.data(), std::strerror(openError));
+    std::fflush(problem.logStream);
     free_tree(root);
     return -1;
   }
@@ -322,8 +367,13 @@ int run_test_or_produce(Problem& problem) {
     } else {
       std::fprintf(out, "%s %g\n", class_name(problem, c), static_cast<double>(percentage));
     }
+    if (std::ferror(out) != 0) break;
   }
-  std::fflush(out);
+  if (output_failed(problem, out)) {
+    std::fclose(stream);
+    free_tree(root);
+    return -1;
+  }
   if (report_read_error(problem, stream, " for production")) {
     free_tree(root);
     return -1;

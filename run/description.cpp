@@ -143,7 +143,10 @@ int load_description(const char* fileName, Problem& problem) {
   // The path is opened as given; only the copy kept in the Problem is cut to a name slot.
   FilePtr file(std::fopen(fileName, "r"), &std::fclose);
   if (!file) {
+    const int openError = errno;
     log_failure(problem, "Cannot open Problem Description file");
+    std::fprintf(problem.logStream, "%s: %s\n", fileName, std::strerror(openError));
+    std::fflush(problem.logStream);
     return -1;
   }
 
@@ -151,9 +154,20 @@ int load_description(const char* fileName, Problem& problem) {
   for (Name& word : words) word[0] = '\0';
   int section = SECTION_NONE;
   int utilityRows = MAX_CLASSES;
+  int lineNumber = 0;
   for (;;) {
     // A line of more than 46 words ends the reading just as the end of the file does.
     int count = read_words(file.get(), words, MAX_WORDS);
+    ++lineNumber;
+    if (count == -3) {
+      // Read in pieces, its tail would pass for a line of its own (a section, an entry).
+      std::fprintf(problem.logStream,
+                   "Corvela: Line of more than %d characters in problem description file\n"
+                   "%s, line %d\n",
+                   MAX_LINE_LENGTH, fileName, lineNumber);
+      std::fflush(problem.logStream);
+      return -1;
+    }
     if (count < 0) {
       // A read that fails (a directory, a device error) is not the end of the file: the
       // rest of the description would be lost without a word.

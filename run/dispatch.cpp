@@ -3,7 +3,12 @@
 
 #include "run/dispatch.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "run/drivers.h"
+#include "run/log.h"
 
 namespace corvela {
 
@@ -24,13 +29,59 @@ int run_driver(Problem& problem) {
   }
 }
 
-void close_streams(Problem& problem) {
+namespace {
+
+// Flushes and closes a stream and tells whether everything written to it arrived: 0, or the
+// system's reason of the failure. A write that failed earlier left its reason in errno
+// (`earlier`) and the stream's error indicator set; the buffer it held is gone by now.
+int finish_stream(std::FILE* stream, int earlier) {
+  int error = 0;
+  errno = 0;
+  if (std::fflush(stream) != 0) {
+    error = errno != 0 ? errno : EIO;
+  } else if (std::ferror(stream) != 0) {
+    error = earlier != 0 ? earlier : EIO;
+  }
+  errno = 0;
+  if (std::fclose(stream) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  return error;
+}
+
+const char* stream_name(const Name& fileName) {
+  return fileName[0] != '\0' ? fileName.data() : "standard output";
+}
+
+}  // namespace
+
+int close_streams(Problem& problem) {
+  const int earlier = errno;
   std::FILE* output = problem.outputStream;
   std::FILE* log = problem.logStream;
-  if (output != nullptr) std::fclose(output);
-  if (log != nullptr && log != output) std::fclose(log);
+  int status = 0;
+  if (output != nullptr && output != log) {
+    const int error = finish_stream(output, earlier);
+    problem.outputStream = nullptr;
+    if (error != 0) {
+      // The log is still open and takes the message, unless there is none.
+      if (log == nullptr) problem.logStream = stderr;
+      report_output_failure(problem, error);
+      if (log == nullptr) problem.logStream = nullptr;
+      status = -1;
+    }
+  }
+  if (log != nullptr) {
+    const int error = finish_stream(log, earlier);
+    if (error != 0) {
+      const char* what = log == output ? "output and log" : "log";
+      const char* name = stream_name(log == output ? problem.outputFile : problem.logFile);
+      std::fprintf(stderr, "Corvela: Cannot write %s file %s\n%s: %s\n", what, name, name,
+                   std::strerror(error));
+      status = -1;
+    }
+  }
   problem.outputStream = nullptr;
   problem.logStream = nullptr;
+  return status;
 }
 
 }  // namespace corvela

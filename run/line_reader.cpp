@@ -31,22 +31,33 @@ constexpr std::array<bool, 256> kWordBytes = [] {
 
 int read_words(std::FILE* stream, Name* words, int max) {
   char buffer[LINE_BUFFER_SIZE];
+  // fgets puts its terminating zero in the last byte only when it fills the buffer; this
+  // tells a full buffer even when the line holds zero bytes of its own.
+  buffer[LINE_BUFFER_SIZE - 1] = 'x';
   if (std::fgets(buffer, LINE_BUFFER_SIZE, stream) == nullptr) return -1;
-  std::size_t length = std::strlen(buffer);
+  if (buffer[LINE_BUFFER_SIZE - 1] == '\0' && buffer[LINE_BUFFER_SIZE - 2] != '\n') {
+    // The buffer is full and the line has not ended. Only its line end may be left: a line
+    // feed, or the LF of a CR LF whose CR took the last place; the end of the file ends a
+    // last line too. Anything else is a line longer than the buffer, which is skipped.
+    const int next = std::getc(stream);
+    if (next == '\n' && buffer[LINE_BUFFER_SIZE - 2] == '\r') {
+      buffer[LINE_BUFFER_SIZE - 2] = '\0';
+    } else if (next == '\r') {
+      const int after = std::getc(stream);
+      if (after != '\n') {
+        for (int c = after; c != EOF && c != '\n';) c = std::getc(stream);
+        return -3;
+      }
+    } else if (next != '\n' && next != EOF) {
+      for (int c = next; c != EOF && c != '\n';) c = std::getc(stream);
+      return -3;
+    }
+  }
+  const std::size_t length = std::strlen(buffer);
   // Text mode on other systems drops the CR of a CRLF; do the same here.
   if (length >= 2 && buffer[length - 1] == '\n' && buffer[length - 2] == '\r') {
     buffer[length - 2] = '\n';
     buffer[length - 1] = '\0';
-    --length;
-  } else if (length == LINE_BUFFER_SIZE - 1 && buffer[length - 1] == '\r') {
-    // The buffer filled up between the CR and the LF of a line end; a text-mode read
-    // counts the pair as one line feed and ends the line here, so do the same.
-    int next = std::getc(stream);
-    if (next == '\n') {
-      buffer[--length] = '\0';
-    } else if (next != EOF) {
-      std::ungetc(next, stream);
-    }
   }
   // The line ends at its first zero byte, which stops both scans below.
   const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer);

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 namespace corvela {
 
@@ -22,11 +23,23 @@ void log_at(const Problem& problem, int level, const char* format, ...) {
   va_end(args);
 }
 
+void report_output_failure(const Problem& problem, int error) {
+  const char* name = problem.outputFile[0] != '\0' ? problem.outputFile.data() : "standard output";
+  std::FILE* to = problem.logStream != problem.outputStream ? problem.logStream : stderr;
+  std::fprintf(to, "Corvela: Cannot write output file %s\n%s: %s\n", name, name,
+               std::strerror(error));
+  std::fflush(to);
+}
+
 void fatal_exit(const Problem& problem) {
   if (problem.logStream != nullptr) std::fflush(problem.logStream);
   if (problem.outputStream != nullptr) std::fflush(problem.outputStream);
   std::fflush(nullptr);
+#ifdef CORVELA_FUZZING
+  throw FatalExit{};
+#else
   std::exit(-1);
+#endif
 }
 
 }  // namespace corvela

@@ -1,6 +1,7 @@
 // The corvela program: reads one problem description, runs the one driver it names,
 // closes the streams and ends with the driver's status.
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -10,6 +11,12 @@
 #include "run/problem.h"
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write should fail and be reported like any other, rather than
+  // end the program without a word.
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+
   // Exactly one argument names the description; otherwise the default file is read and
   // every argument is ignored.
   const char* fileName = (argc == 2) ? argv[1] : "corvela.cvp";
@@ -29,7 +36,8 @@ int main(int argc, char** argv) {
   }
 
   int status = corvela::run_driver(*problem);
-  corvela::close_streams(*problem);
+  // Results that did not reach their file are a failed run, whatever the driver says.
+  if (corvela::close_streams(*problem) < 0) status = -1;
   problem.reset();
   return status;
 }

@@ -5,6 +5,7 @@
 
 #include "run/settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -140,7 +141,9 @@ int open_stream(Problem& problem, const EntryLine& line, Name& fileName, std::FI
     opened = std::fopen(path, "w");
   }
   if (opened == nullptr) {
+    const int openError = errno;
     std::fprintf(problem.logStream, "Corvela: Cannot create %s file %s\n", what, path);
+    std::fprintf(problem.logStream, "%s: %s\n", path, std::strerror(openError));
     std::fflush(problem.logStream);
     return -1;
   }

@@ -201,7 +201,7 @@ TEST(LoadTrainingSet, MissingFileFailsNamingIt) {
   EXPECT_EQ(read_stream(problem->logStream),
             "Corvela: Loading training set\n\nFirst scan: determine sizes"
             "Corvela: Cannot open data set\nData set: " +
-                path + "\n");
+                path + ": No such file or directory\n");
 }
 
 TEST(LoadTrainingSet, FileThatCannotBeReadFailsNamingItAndTheReason) {

@@ -111,6 +111,30 @@ TEST(Twoing, ReturnsTheInverseTwoingValueOrASpecialValueWhenItIsZero) {
                         });
 }
 
+// Counts a host holds in ints may add up beyond INT_MAX (M below); the sums are formed in 64
+// bits, so every measure gives the finite answer of hand arithmetic. M is 2^31 - 1, which is
+// 2^31 as a float.
+TEST(Measures, CountsAddingUpBeyondIntMaxGiveFiniteAnswers) {
+  const int M = INT_MAX;
+  check_measure(summinority, {
+                                 {"two minorities of M", {M, M, M}, {0, 0, 0}, 4294967296.0f},
+                             });
+  check_measure(maxminority, {
+                                 {"a minority of 2M", {M, M, M}, {1, 0, 0}, 4294967296.0f},
+                             });
+  check_measure(gini_index, {
+                                {"halves of M on the left", {M, M}, {0, 0}, 0.5f},
+                            });
+  check_measure(info_gain, {
+                               {"pure sides of M: gain 1", {M, 0}, {0, M}, 1.0f},
+                               {"one category of 2M points", {M, 0}, {M, 0}, 0.0f},
+                           });
+  // Left (M, M): mean (M + 2M) / 2M = 1.5, spread 2 x 2^31 x 0.25 = 2^30.
+  check_measure(variance, {
+                              {"two categories of M", {M, M}, {0, 0}, 1073741824.0f},
+                          });
+}
+
 TEST(VarCompare, OrdersIntsAscending) {
   struct Compare {
     int a;

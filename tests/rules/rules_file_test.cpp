@@ -19,7 +19,6 @@ TEST(RulesFile, RulesOnlyModeWritesRulesAndTheirAncestors) {
   const std::string path = make_temp_dir() + "/final.rul";
   ASSERT_EQ(write_rules_file(*problem, path.c_str(), *tree.root), 0);
   EXPECT_EQ(read_file(path), std::string(kHeader) + kRulesBody);
-  EXPECT_FALSE(file_exists(path + ".partial"));
 }
 
 TEST(RulesFile, RoundTripGivesTheSameText) {
@@ -61,7 +60,9 @@ TEST(TreeFiles, UnopenableFilesGiveNoTree) {
   EXPECT_EQ(load_setree_file(*problem, "/nonexistent/s.save"), nullptr);
   EXPECT_EQ(read_stream(problem->logStream),
             "Corvela: Cannot open input rules file\n"
-            "Cannot open input rules file /nonexistent/s.save");
+            "/nonexistent/x.rul: No such file or directory\n"
+            "Cannot open input rules file /nonexistent/s.save\n"
+            "/nonexistent/s.save: No such file or directory");
 }
 
 TEST(TreeFiles, UncreatableFileIsReportedAndTheRunGoesOn) {
@@ -71,7 +72,9 @@ TEST(TreeFiles, UncreatableFileIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(write_setree_file(*problem, "/nonexistent/setree.save", *tree.root), -1);
   EXPECT_EQ(read_stream(problem->logStream),
             "Corvela: Cannot create rules file /nonexistent/final.rul\n"
-            "Corvela: Cannot create rules file /nonexistent/setree.save\n");
+            "/nonexistent/final.rul: No such file or directory\n"
+            "Corvela: Cannot create rules file /nonexistent/setree.save\n"
+            "/nonexistent/setree.save: No such file or directory\n");
 }
 
 TEST(RulesFile, HeaderCarriesLearnedIntervalsToSixDigits) {
@@ -146,6 +149,43 @@ TEST(RulesFile, IncompatibleHeaderEndsTheRun) {
     EXPECT_EXIT(read(), ::testing::ExitedWithCode(255),
                 std::string(c.message) + path + ", line 2\n")
         << c.line;
+  }
+}
+
+// A discretization line that is cut short or cannot be read is damage, reported with its
+// line, whatever the description says; only a whole, readable line is compared with it.
+TEST(RulesFile, CutOrUnreadableDiscretizationLineIsDamageNotADisagreement) {
+  struct Case {
+    std::string text;
+    const char* detail;
+  };
+  const std::string rest = "\nN\nN\nN\n";
+  const Case cases[] = {
+      {"R", "line 2: the file ends inside this line of the discretization block"},
+      {"R S top-d", "line 2: the file ends inside this line of the discretization block"},
+      {"R S equal-width 2 1\nN",
+       "line 3: the file ends inside this line of the discretization block"},
+      {"R" + rest, "line 2: the line ends where a discretization method (M or S) must be"},
+      {"R S" + rest, "line 2: the line ends where a discretization scheme must be"},
+      {"R Q" + rest, "line 2: a discretization method must be M or S"},
+      {"X" + rest, "line 2: an attribute type must be N, R or F"},
+      {"" + rest, "line 2: an empty line where an attribute type must be"},
+      {"R S equal-width" + std::string(5000, ' ') + rest,
+       "line 2: a line of more than 4999 characters"},
+  };
+  for (const Case& c : cases) {
+    auto problem = make_rules_problem();
+    Attribute& s = problem->attributes[0];
+    s.type = 'R';
+    s.discType = 'S';
+    copy_name(s.scheme, "equal-width");
+    const std::string path = make_temp_dir() + "/cut.rul";
+    write_file(path, "Discretization Information:\n" + c.text);
+    RulesReader reader{std::fopen(path.c_str(), "r"), path.c_str(), 0};
+    EXPECT_EQ(read_header(*problem, reader), -1) << c.detail;
+    std::fclose(reader.stream);
+    EXPECT_EQ(read_stream(problem->logStream),
+              "Corvela: Cannot read rules file " + path + "\n" + c.detail + "\n");
   }
 }
 

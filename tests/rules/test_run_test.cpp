@@ -93,6 +93,10 @@ TEST(TestRules, ResultLinesTableAndScores) {
                 path +
                 ", line 6: \"maybe\"\n"
                 "maybe:c0 4 1 0\n"
+                "Corvela: More fields than attributes in " +
+                path +
+                ", line 7\n"
+                "Reading ends there: that line and the lines after it were not classified\n"
                 "Classification Table:\n"
                 "Predicted/Actual\n"
                 "c0 :\t     1     1 :      2\n"
@@ -183,7 +187,8 @@ TEST(TestRules, UnopenableFileKeepsThePreviousResults) {
   EXPECT_EQ(problem->pcc, 0.5f);
   EXPECT_EQ(problem->testedCount, 8);
   EXPECT_EQ(read_stream(problem->logStream),
-            "Corvela: Cannot open /nonexistent/test.dat for testing\n");
+            "Corvela: Cannot open /nonexistent/test.dat for testing\n"
+            "/nonexistent/test.dat: No such file or directory\n");
 }
 
 TEST(TestRules, FolderAsTestFileIsReportedLikeAnUnopenableOne) {
@@ -264,6 +269,7 @@ TEST(RunTestOrProduce, ProduceWritesClassesAndPercentages) {
   EXPECT_EQ(run_test_or_produce(*problem), 0);
   EXPECT_EQ(read_stream(out), "c0 0\nc1 37.5\nunclassified\n");
   std::fclose(out);
+  problem->outputStream = problem->logStream;
 
   // Neither a missing or unreadable production file nor a missing rules file gives a result.
   copy_name(problem->psetFile, (dir + "/absent.dat").c_str());

@@ -201,7 +201,7 @@ int run_description(const std::string& text, const std::string& fileName, int ta
   auto problem = std::make_unique<Problem>();
   if (load_description(fileName.c_str(), *problem) < 0) return -100;
   const int status = tag >= 0 ? cross_validate_tagged(*problem, tag) : run_driver(*problem);
-  close_streams(*problem);
+  if (close_streams(*problem) < 0) return -101;
   return status;
 }
 

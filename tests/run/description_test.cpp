@@ -192,11 +192,23 @@ TEST_F(Description, LineEndingAtTheLongLineStillGetsTheEndChecks) {
   EXPECT_NE(out.find("Corvela: "), std::string::npos);  // the missing class attribute
 }
 
+// Read in pieces, the tail of a 10,000-character word would pass for a section of its own.
+TEST_F(Description, LineLongerThanTheBufferFailsTheLoadNamingItsLine) {
+  ASSERT_EQ(load(kClassOnly + "* " + std::string(10000, 'w') + "\nlearning\n"), -1);
+  EXPECT_TRUE(EndsWith(out,
+                       "Corvela: Line of more than 4999 characters in problem description "
+                       "file\n" +
+                           path("problem.cvp") + ", line 5\n"))
+      << out;
+  EXPECT_EQ(out.find("Unknown section"), std::string::npos);
+}
+
 TEST_F(Description, MissingDescriptionFailsThroughTheLogOnStandardOutput) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(load_description(path("absent.cvp").c_str(), *problem), -1);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Corvela: Cannot open Problem Description file\n");
+            "Corvela: Cannot open Problem Description file\n" + path("absent.cvp") +
+                ": No such file or directory\n");
 }
 
 TEST_F(Description, DescriptionThatCannotBeReadFailsTheLoad) {
@@ -535,7 +547,7 @@ TEST_F(Description, StreamFileThatCannotBeCreatedFailsTheLoadAndKeepsTheStream) 
     EXPECT_EQ(problem->logStream, stdout);
     EXPECT_EQ(problem->outputStream, stdout);
     EXPECT_NE(out.find(bad + " \nCorvela: Cannot create"), std::string::npos) << out;
-    EXPECT_TRUE(EndsWith(out, bad + "\n"));
+    EXPECT_TRUE(EndsWith(out, bad + "\n" + bad + ": No such file or directory\n"));
   }
 }
 

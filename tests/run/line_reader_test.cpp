@@ -81,14 +81,40 @@ TEST(ReadWords, LongWordKeepsItsFirst63Characters) {
   std::fclose(f);
 }
 
-TEST(ReadWords, LongLineComesBackInPieces) {
-  std::string line;
-  for (int i = 0; i < 3000; ++i) line += "a ";  // 6000 characters
-  std::FILE* f = stream_of(line + "\n");
-  static Name words[4000];
-  EXPECT_EQ(read_words(f, words, 4000), 2500);  // the first 4999 characters
-  EXPECT_EQ(read_words(f, words, 4000), 500);
-  EXPECT_EQ(read_words(f, words, 4000), -1);
+TEST(ReadWords, LineLongerThanTheBufferIsSkippedWhole) {
+  // Read in pieces, a 6000-character line would pass for two lines; it is refused whole and
+  // the reader goes on at the next line.
+  struct Case {
+    const char* what;
+    std::string text;
+    int first;
+  };
+  std::string pairs;
+  for (int i = 0; i < 3000; ++i) pairs += "a ";  // 6000 characters
+  const std::string full(4998, 'x');             // with one more character, 4999
+  const Case cases[] = {
+      {"6000 characters", pairs + "\nb c\n", -3},
+      {"a zero byte inside", std::string("a\0", 2) + pairs + "\nb c\n", -3},
+      {"5000 characters", full + "yz\nb c\n", -3},
+      {"a CR that is not a line end after 4999 characters", full + "y\rz\nb c\n", -3},
+      {"4999 characters and LF", full + "y\nb c\n", 1},
+      {"4999 characters and CR LF", full + "y\r\nb c\n", 1},
+      {"4998 characters and CR LF", full + "\r\nb c\n", 1},
+  };
+  for (const Case& c : cases) {
+    std::FILE* f = stream_of(c.text);
+    static Name words[4000];
+    EXPECT_EQ(read_words(f, words, 4000), c.first) << c.what;
+    ASSERT_EQ(read_words(f, words, 4000), 2) << c.what;
+    EXPECT_STREQ(words[0].data(), "b") << c.what;
+    EXPECT_EQ(read_words(f, words, 4000), -1) << c.what;
+    std::fclose(f);
+  }
+  // The last line of a file needs no line end.
+  std::FILE* f = stream_of(full + "y");
+  Name words[2];
+  EXPECT_EQ(read_words(f, words, 2), 1);
+  EXPECT_EQ(read_words(f, words, 2), -1);
   std::fclose(f);
 }
 

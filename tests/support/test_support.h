@@ -35,6 +35,29 @@ ProgramResult run_corvela(const std::string& dir, const std::vector<std::string>
 ProgramResult run_program(const std::string& program, const std::string& dir,
                           const std::vector<std::string>& args);
 
+// Conditions of a run of the program other than the usual ones.
+struct RunConditions {
+  std::string stdoutPath;       // standard output goes here instead of being captured
+  std::string captureTag;       // told apart the captures of runs started in one folder
+  long fileSizeLimit = -1;      // the largest file the run may write, in bytes
+  unsigned timeoutSeconds = 0;  // the run is killed (SIGALRM) after this long
+};
+
+// A run started and not yet waited for.
+struct StartedRun {
+  int pid;
+  std::string outPath;  // empty when standard output is not captured
+  std::string errPath;
+};
+
+// Starts the program at `program` (start_corvela: build/corvela) in folder `dir` under
+// `conditions` without waiting; wait_corvela waits for it and collects what run_program would.
+StartedRun start_program(const std::string& program, const std::string& dir,
+                         const std::vector<std::string>& args, const RunConditions& conditions);
+StartedRun start_corvela(const std::string& dir, const std::vector<std::string>& args,
+                         const RunConditions& conditions);
+ProgramResult wait_corvela(const StartedRun& run);
+
 // Everything written to a stream opened with std::tmpfile() so far.
 std::string read_stream(std::FILE* stream);
 
