@@ -725,8 +725,8 @@ int run_tuner(const TuneOptions& options) {
   }
   if (!bestScore.ok) {
     std::fprintf(stderr,
-                 "corvela-tune: no candidate finished its cross-validation within the budget; "
-                 "%s lists the candidates tried\n",
+                 "corvela-tune: no candidate ran its cross-validation to the end without a "
+                 "failing run within the budget; %s lists the candidates tried\n",
                  tablePath.c_str());
     return 1;
   }
