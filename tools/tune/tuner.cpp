@@ -653,6 +653,16 @@ int run_tuner(const TuneOptions& options) {
     if (sa + tolerance < sb) return false;
     return rank(candidates[a]) < rank(candidates[b]);
   };
+  // Each pass first tries one scheme for every numeric attribute at once, then each learning
+  // and classification setting, then each attribute's own scheme.
+  std::vector<int> steps;
+  bool anyAttribute = false;
+  for (const Dimension& dim : problem.dimensions) anyAttribute = anyAttribute || dim.attribute;
+  if (anyAttribute) steps.push_back(-1);
+  for (size_t d = 0; d < problem.dimensions.size(); ++d)
+    if (!problem.dimensions[d].attribute) steps.push_back(static_cast<int>(d));
+  for (size_t d = 0; d < problem.dimensions.size(); ++d)
+    if (problem.dimensions[d].attribute) steps.push_back(static_cast<int>(d));
   for (const auto& [startName, startPoint] : startPoints) {
     if (runner.outOfTime) break;
     Candidate state = startPoint;
@@ -661,11 +671,16 @@ int run_tuner(const TuneOptions& options) {
     if (!runner.evaluate(problem, candidates, {stateIndex}, scores)) break;
     for (int pass = 0; pass < 4 && !runner.outOfTime; ++pass) {
       bool changed = false;
-      for (size_t d = 0; d < problem.dimensions.size() && !runner.outOfTime; ++d) {
+      for (int step : steps) {
+        if (runner.outOfTime) break;
         std::vector<size_t> batch;
-        for (const std::string& value : problem.dimensions[d].options) {
+        const std::vector<std::string>& values =
+            step < 0 ? scheme_options() : problem.dimensions[static_cast<size_t>(step)].options;
+        for (const std::string& value : values) {
           Candidate c = state;
-          c[d] = value;
+          for (size_t d = 0; d < c.size(); ++d)
+            if (step < 0 ? problem.dimensions[d].attribute : d == static_cast<size_t>(step))
+              c[d] = value;
           batch.push_back(index_of(c, startName));
         }
         if (!runner.evaluate(problem, candidates, batch, scores)) break;
@@ -679,12 +694,14 @@ int run_tuner(const TuneOptions& options) {
             pick = c;
             break;
           }
-        if (pick != stateIndex) {
-          changed = true;
-          state = candidates[pick];
-          stateIndex = pick;
-          notes[d] = fixed4(scores[pick].accuracy());
-        }
+        if (pick == stateIndex || (scores[stateIndex].ok && !better(pick, stateIndex) &&
+                                   step < 0))
+          continue;
+        changed = true;
+        for (size_t d = 0; d < state.size(); ++d)
+          if (candidates[pick][d] != state[d]) notes[d] = fixed4(scores[pick].accuracy());
+        state = candidates[pick];
+        stateIndex = pick;
       }
       if (!changed) break;
     }
