@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "tools/report/report.h"
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("corvela-report ") + CORVELA_REPORT_VERSION);
   app.add_option("output", output, "The output file of the test run")->required();
   app.add_option("--rules", rules,
-                 "The rules file that was tested: gives the classes in their own order");
+                 "The rules file that was tested: gives the classes in their own order, and "
+                 "the per-rule figures when the test run wrote RULES.fired (log RULE_FIRING)");
   app.add_option("--description", description,
                  "The problem description: gives the classes and the utility table, for the "
                  "mean utility");
@@ -71,11 +73,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corvela-report: %s\n", error.c_str());
     return 1;
   }
+  std::vector<corvela_report::RuleFiring> firing;
+  const std::string firingFile = rules + ".fired";
+  long firingLines = 0;
+  if (!rules.empty() && std::ifstream(firingFile) &&
+      !corvela_report::read_firing(firingFile, firing, firingLines, error)) {
+    std::fprintf(stderr, "corvela-report: %s\n", error.c_str());
+    return 1;
+  }
+  // A companion file of another test pass (an earlier run, or the last fold of a
+  // validation) would give figures of other lines: it is left out, with a warning.
+  if (!firing.empty() && firingLines != evaluation.lines) {
+    std::fprintf(stderr,
+                 "corvela-report: %s counts %ld test lines, %s %ld: the per-rule figures are "
+                 "left out\n",
+                 firingFile.c_str(), firingLines, output.c_str(), evaluation.lines);
+    firing.clear();
+  }
   corvela_report::Format chosen = corvela_report::Format::Text;
   if (format == "csv") chosen = corvela_report::Format::Csv;
   if (format == "json") chosen = corvela_report::Format::Json;
   if (format == "markdown") chosen = corvela_report::Format::Markdown;
-  std::string text = corvela_report::format_report(evaluation, chosen);
+  std::string text = corvela_report::format_report(evaluation, firing, chosen);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -207,6 +207,39 @@ bool read_output(const std::string& path, Evaluation& evaluation, std::string& e
   return true;
 }
 
+bool read_firing(const std::string& path, std::vector<RuleFiring>& rules, long& lines,
+                 std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be opened";
+    return false;
+  }
+  std::string line;
+  long number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (number == 1) {
+      size_t colon = line.rfind(": ");
+      if (line.rfind("Rule firing on ", 0) != 0 || colon == std::string::npos ||
+          std::sscanf(line.c_str() + colon + 2, "%ld lines;", &lines) != 1) {
+        error = where(path, number) + ": not a rule firing file";
+        return false;
+      }
+      continue;
+    }
+    std::vector<std::string> words = words_of(line);
+    if (words.empty()) continue;
+    double fired = 0, right = 0;
+    if (words.size() != 3 || !parse_number(words[0], fired) || !parse_number(words[1], right) ||
+        fired < 0 || right < 0 || right > fired) {
+      error = where(path, number) + ": not \"fired right rule\": " + line;
+      return false;
+    }
+    rules.push_back({words[2], static_cast<long>(fired), static_cast<long>(right)});
+  }
+  return true;
+}
+
 namespace {
 
 struct ClassFigures {
@@ -348,6 +381,27 @@ std::string ratio(long part, long whole) {
   return std::to_string(part) + "/" + std::to_string(whole);
 }
 
+std::string share(long part, long whole) { return whole > 0 ? fixed4(static_cast<double>(part) / static_cast<double>(whole)) : "-"; }
+
+std::string rules_text(const std::vector<RuleFiring>& rules, bool markdown) {
+  if (rules.empty()) return "";
+  std::string out = "\n";
+  if (markdown) {
+    out += "| Rule | Fired | Right | Share right |\n|---|---:|---:|---:|\n";
+    for (const auto& r : rules)
+      out += "| `" + r.rule + "` | " + std::to_string(r.fired) + " | " + std::to_string(r.right) +
+             " | " + share(r.right, r.fired) + " |\n";
+    return out;
+  }
+  out += "Rules (fired: classified test lines the rule voted for; right: of those, lines of\n"
+         "its class)\n";
+  out += pad("Fired", 7) + "  " + pad("Right", 7) + "  " + pad("Share", 7) + "  Rule\n";
+  for (const auto& r : rules)
+    out += pad(std::to_string(r.fired), 7) + "  " + pad(std::to_string(r.right), 7) + "  " +
+           pad(share(r.right, r.fired), 7) + "  " + r.rule + "\n";
+  return out;
+}
+
 std::string text_report(const Evaluation& e, const Figures& f, bool markdown) {
   std::string out;
   const std::string na = "none classified";
@@ -423,7 +477,8 @@ std::string text_report(const Evaluation& e, const Figures& f, bool markdown) {
   return out;
 }
 
-std::string csv_report(const Evaluation& e, const Figures& f) {
+std::string csv_report(const Evaluation& e, const Figures& f,
+                       const std::vector<RuleFiring>& rules) {
   std::string out = "figure,class,predicted,value\n";
   auto add = [&](const std::string& figure, const std::string& cls, const std::string& predicted,
                  const std::string& value) {
@@ -455,10 +510,15 @@ std::string csv_report(const Evaluation& e, const Figures& f) {
     for (size_t r = 0; r <= k; ++r)
       add("confusion", e.classes[c], r == k ? "unclassified" : e.classes[r],
           std::to_string(e.confusion[r][c]));
+  for (const auto& r : rules) {
+    add("rule_fired", r.rule, "", std::to_string(r.fired));
+    add("rule_right", r.rule, "", std::to_string(r.right));
+  }
   return out;
 }
 
-std::string json_report(const Evaluation& e, const Figures& f) {
+std::string json_report(const Evaluation& e, const Figures& f,
+                        const std::vector<RuleFiring>& rules) {
   auto maybe = [](bool defined, double value) { return defined ? general(value) : "null"; };
   std::string out = "{\n";
   out += "  \"lines\": " + std::to_string(f.total) + ",\n";
@@ -493,25 +553,36 @@ std::string json_report(const Evaluation& e, const Figures& f) {
     for (size_t r = 0; r <= k; ++r) out += (r ? ", " : "") + std::to_string(e.confusion[r][c]);
     out += std::string("]") + (c + 1 < k ? ",\n" : "\n");
   }
-  out += "  }}\n}\n";
+  out += "  }}";
+  if (!rules.empty()) {
+    out += ",\n  \"rules\": [\n";
+    for (size_t i = 0; i < rules.size(); ++i)
+      out += "    {\"rule\": " + json_string(rules[i].rule) +
+             ", \"fired\": " + std::to_string(rules[i].fired) +
+             ", \"right\": " + std::to_string(rules[i].right) + "}" +
+             (i + 1 < rules.size() ? ",\n" : "\n");
+    out += "  ]";
+  }
+  out += "\n}\n";
   return out;
 }
 
 }  // namespace
 
-std::string format_report(const Evaluation& evaluation, Format format) {
+std::string format_report(const Evaluation& evaluation, const std::vector<RuleFiring>& rules,
+                          Format format) {
   Figures f = figures_of(evaluation);
   switch (format) {
     case Format::Csv:
-      return csv_report(evaluation, f);
+      return csv_report(evaluation, f, rules);
     case Format::Json:
-      return json_report(evaluation, f);
+      return json_report(evaluation, f, rules);
     case Format::Markdown:
-      return text_report(evaluation, f, true);
+      return text_report(evaluation, f, true) + rules_text(rules, true);
     case Format::Text:
       break;
   }
-  return text_report(evaluation, f, false);
+  return text_report(evaluation, f, false) + rules_text(rules, false);
 }
 
 }  // namespace corvela_report

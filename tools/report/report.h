@@ -15,6 +15,14 @@ struct Evaluation {
   long lines = 0;                              // result lines read, unknown classes included
 };
 
+// One rule's figures on the test lines, from the companion file "<rules file>.fired" that a
+// test run writes with the RULE_FIRING log item.
+struct RuleFiring {
+  std::string rule;  // the rule in condition form
+  long fired = 0;    // classified test lines it voted for
+  long right = 0;    // of those, lines of the rule's class
+};
+
 // Reads the class names of a rules file (the line after "Class Information:"). Returns false
 // and sets error (with the file name and line) when they cannot be read.
 bool read_rules_classes(const std::string& path, std::vector<std::string>& classes,
@@ -30,9 +38,16 @@ bool read_description(const std::string& path, std::vector<std::string>& classes
 // every other block counts, so the folds of a validation run add up.
 bool read_output(const std::string& path, Evaluation& evaluation, std::string& error);
 
+// Reads a companion file of rule firings; false with error (file and line) when it is not one.
+// lines is the number of test lines its heading names.
+bool read_firing(const std::string& path, std::vector<RuleFiring>& rules, long& lines,
+                 std::string& error);
+
 enum class Format { Text, Csv, Json, Markdown };
 
 // The report in the chosen format.
-std::string format_report(const Evaluation& evaluation, Format format);
+// The report in the chosen format; the per-rule table when rules is not empty.
+std::string format_report(const Evaluation& evaluation, const std::vector<RuleFiring>& rules,
+                          Format format);
 
 }  // namespace corvela_report
