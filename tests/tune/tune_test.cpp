@@ -1,7 +1,9 @@
-// corvela-tune end to end on a small problem: the same seed gives the same choice and the
-// same table (whatever the number of parallel runs), the test file is never read, a
-// candidate whose runs fail never wins, and the folds are a stratified partition.
+// corvela-tune end to end on a small problem: the same seed gives the same
+// choice and the same table (whatever the number of parallel runs), the test
+// file is never read, a candidate whose runs fail never wins, and the folds are
+// a stratified partition.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,16 +12,14 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/test_support.h"
 #include "tools/tune/tuner.h"
 
 namespace corvela::testing {
 namespace {
 
-// 40 lines: the class is "yes" when x is above 5, with two lines against the rule and a
-// second number that says nothing.
+// 40 lines: the class is "yes" when x is above 5, with two lines against the
+// rule and a second number that says nothing.
 std::string training_lines() {
   std::string text;
   for (int i = 0; i < 40; ++i) {
@@ -33,7 +33,7 @@ std::string training_lines() {
   return text;
 }
 
-std::string description(const std::string& extraProcess = "") {
+std::string description(const std::string &extraProcess = "") {
   return "* a small problem for the tuner\n"
          "files\n"
          "tset-file small.trn\n"
@@ -56,9 +56,9 @@ std::string description(const std::string& extraProcess = "") {
          "final-rules-file small.rul\n";
 }
 
-// A folder with the problem whose test file is a folder, which no program can read as a
-// file: a tuner that opened it, or let corvela open it, would fail.
-std::string make_problem_dir(const std::string& extraProcess = "") {
+// A folder with the problem whose test file is a folder, which no program can
+// read as a file: a tuner that opened it, or let corvela open it, would fail.
+std::string make_problem_dir(const std::string &extraProcess = "") {
   std::string dir = make_temp_dir();
   write_file(dir + "/small.cvp", description(extraProcess));
   write_file(dir + "/small.trn", training_lines());
@@ -66,11 +66,10 @@ std::string make_problem_dir(const std::string& extraProcess = "") {
   return dir;
 }
 
-ProgramResult tune(const std::string& dir, const std::vector<std::string>& extra) {
-  std::vector<std::string> args = {"small.cvp",          "--max-candidates", "25",
-                                   "--budget",           "300",              "--folds",
-                                   "4",                  "--seed",           "7",
-                                   "--corvela",          CORVELA_BIN};
+ProgramResult tune(const std::string &dir, const std::vector<std::string> &extra) {
+  std::vector<std::string> args = {"small.cvp", "--max-candidates", "25",       "--budget",
+                                   "300",       "--folds",          "4",        "--seed",
+                                   "7",         "--corvela",        CORVELA_BIN};
   args.insert(args.end(), extra.begin(), extra.end());
   return run_program(CORVELA_TUNE_BIN, dir, args);
 }
@@ -92,11 +91,14 @@ TEST(Tune, SameSeedGivesTheSameChoiceAndTableWithoutReadingTheTestFile) {
             std::string::npos)
       << a.out;
   EXPECT_NE(a.out.find("the test file was not used"), std::string::npos);
-  // 25 candidates: the header and one row each.
+  // At most 25 candidates (a step whose candidates would pass the budget is not begun): the
+  // header and one row for each candidate the output counts.
   std::string table = read_file(first + "/small.tune.csv");
-  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 26);
-  // The tuned description still names the test file, and corvela runs it once the test
-  // file is there.
+  const long rows = std::count(table.begin(), table.end(), '\n') - 1;
+  EXPECT_LE(rows, 25);
+  EXPECT_NE(a.out.find(std::to_string(rows) + " candidates tried"), std::string::npos) << a.out;
+  // The tuned description still names the test file, and corvela runs it once
+  // the test file is there.
   EXPECT_NE(tuned.find("pset-file small.tst\n"), std::string::npos);
   EXPECT_NE(tuned.find("not a test result"), std::string::npos);
   rmdir((first + "/small.tst").c_str());
@@ -114,12 +116,14 @@ TEST(Tune, AnotherSeedDrawsOtherFolds) {
   EXPECT_NE(one, corvela_tune::make_folds(classes, 4, 2, 8));
   ASSERT_EQ(one.size(), 2u);
   EXPECT_NE(one[0], one[1]);
-  for (const auto& repeat : one) {
+  for (const auto &repeat : one) {
     std::set<size_t> seen;
-    for (const auto& fold : repeat) {
-      // 10 lines of a and 30 of b dealt over 4 folds: 10 lines each, a balanced share of a.
+    for (const auto &fold : repeat) {
+      // 10 lines of a and 30 of b dealt over 4 folds: 10 lines each, a balanced
+      // share of a.
       EXPECT_EQ(fold.size(), 10u);
-      long as = std::count_if(fold.begin(), fold.end(), [&](size_t i) { return classes[i] == "a"; });
+      long as =
+          std::count_if(fold.begin(), fold.end(), [&](size_t i) { return classes[i] == "a"; });
       EXPECT_GE(as, 2);
       EXPECT_LE(as, 3);
       seen.insert(fold.begin(), fold.end());
@@ -129,8 +133,8 @@ TEST(Tune, AnotherSeedDrawsOtherFolds) {
 }
 
 TEST(Tune, ACandidateWhoseRunsFailNeverWins) {
-  // A search queue of 12 entries ends the broader searches at the limit (status 255),
-  // the description's own settings among them.
+  // A search queue of 12 entries ends the broader searches at the limit (status
+  // 255), the description's own settings among them.
   std::string dir = make_problem_dir("max-mem-queue-size 12\n");
   ProgramResult result = tune(dir, {"--jobs", "2"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -145,14 +149,16 @@ TEST(Tune, ACandidateWhoseRunsFailNeverWins) {
 
 TEST(Tune, RefusesWhatItCannotUse) {
   std::string dir = make_temp_dir();
-  ProgramResult missing = run_program(CORVELA_TUNE_BIN, dir, {"none.cvp", "--corvela", CORVELA_BIN});
+  ProgramResult missing =
+      run_program(CORVELA_TUNE_BIN, dir, {"none.cvp", "--corvela", CORVELA_BIN});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "corvela-tune: none.cvp: cannot be opened\n");
   ProgramResult usage = run_program(CORVELA_TUNE_BIN, dir, {"none.cvp", "--speed", "9"});
   EXPECT_EQ(usage.status, 2);
   write_file(dir + "/small.cvp", description());
   write_file(dir + "/small.trn", "1 2 red yes\n3 4 red\n");
-  ProgramResult ragged = run_program(CORVELA_TUNE_BIN, dir, {"small.cvp", "--corvela", CORVELA_BIN});
+  ProgramResult ragged =
+      run_program(CORVELA_TUNE_BIN, dir, {"small.cvp", "--corvela", CORVELA_BIN});
   EXPECT_EQ(ragged.status, 1);
   EXPECT_EQ(ragged.err, "corvela-tune: small.trn:2: 3 fields where the description has 4\n");
 }

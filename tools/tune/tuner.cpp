@@ -1,7 +1,8 @@
-// corvela-tune: a coordinate search over a description's settings, each candidate scored
-// by k-fold cross-validation on the training file alone. Every figure comes from corvela
-// itself: the fold files are written to a temporary folder and each fold is a learn+test
-// run of corvela started by posix_spawn. The test file of the description is never opened.
+// corvela-tune: a coordinate search over a description's settings, each
+// candidate scored by k-fold cross-validation on the training file alone. Every
+// figure comes from corvela itself: the fold files are written to a temporary
+// folder and each fold is a learn+test run of corvela started by posix_spawn.
+// The test file of the description is never opened.
 
 #include "tools/tune/tuner.h"
 
@@ -24,7 +25,7 @@
 #include <set>
 #include <sstream>
 
-extern char** environ;
+extern char **environ;
 
 namespace corvela_tune {
 namespace {
@@ -32,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> split_words(const std::string& line) {
+std::vector<std::string> split_words(const std::string &line) {
   std::vector<std::string> words;
   std::string word;
   for (char c : line) {
@@ -48,12 +49,12 @@ std::vector<std::string> split_words(const std::string& line) {
 }
 
 std::string lower(std::string text) {
-  for (char& c : text)
+  for (char &c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
 
-std::string join(const std::vector<std::string>& words, size_t from) {
+std::string join(const std::vector<std::string> &words, size_t from) {
   std::string text;
   for (size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
   return text;
@@ -65,9 +66,10 @@ std::string fixed4(double value) {
   return text;
 }
 
-// One setting the search may change. For an attribute, key is its name and the value is
-// its scheme and arguments; otherwise key is the entry's key in section and the value its
-// words after the key. An empty value leaves the entry out (its default).
+// One setting the search may change. For an attribute, key is its name and the
+// value is its scheme and arguments; otherwise key is the entry's key in
+// section and the value its words after the key. An empty value leaves the
+// entry out (its default).
 struct Dimension {
   std::string section;
   std::string key;
@@ -90,7 +92,7 @@ struct Score {
 };
 
 // Where a setting stands and how it is written.
-const std::vector<std::pair<std::string, std::vector<std::string>>>& setting_options() {
+const std::vector<std::pair<std::string, std::vector<std::string>>> &setting_options() {
   static const std::vector<std::pair<std::string, std::vector<std::string>>> table = {
       {"exploration-policy",
        {"support", "new-support", "significance", "new-support significance", "dt+"}},
@@ -107,21 +109,22 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& setting_opt
   return table;
 }
 
-const std::vector<std::string>& scheme_options() {
+const std::vector<std::string> &scheme_options() {
   static const std::vector<std::string> options = {
-      "uniform-count 2", "uniform-count 3", "uniform-count 4", "uniform-count 6",
-      "uniform-count 8", "uniform-count 12", "uniform 4",       "uniform 8",
-      "chi-merge 2 8 0.05"};
+      "uniform-count 2", "uniform-count 3", "uniform-count 4",
+      "uniform-count 6", "uniform-count 8", "uniform-count 12",
+      "uniform 4",       "uniform 8",       "chi-merge 2 8 0.05"};
   return options;
 }
 
-std::string section_of(const std::string& key) {
+std::string section_of(const std::string &key) {
   return key == "resolution-criterion" ? "classification" : "learning";
 }
 
-// The general starting points besides the description's own settings: (key, value) pairs,
+// The general starting points besides the description's own settings: (key,
+// value) pairs,
 // "*" standing for every numeric attribute.
-const std::vector<std::vector<std::pair<std::string, std::string>>>& general_starts() {
+const std::vector<std::vector<std::pair<std::string, std::string>>> &general_starts() {
   static const std::vector<std::vector<std::pair<std::string, std::string>>> starts = {
       {{"*", "uniform-count 4"},
        {"exploration-policy", "new-support significance"},
@@ -147,7 +150,7 @@ const std::vector<std::vector<std::pair<std::string, std::string>>>& general_sta
 }
 
 // Entries of the run's own files and process that a fold run replaces.
-bool replaced_in_runs(const DescriptionLine& line) {
+bool replaced_in_runs(const DescriptionLine &line) {
   if (line.comment || line.header || line.words.empty()) return false;
   static const std::set<std::string> files = {"tset-file", "pset-file", "output-file",
                                               "log-file",  "log",       "log-level"};
@@ -169,27 +172,29 @@ struct Problem {
   size_t columns = 0;
 };
 
-// The description with the candidate's settings. With runFiles, the entries that a fold run
-// replaces are left out and its own are added; with notes, each changed setting is preceded
-// by its note.
-std::string render(const Problem& problem, const Candidate& values, bool runFiles,
-                   const std::vector<std::string>& notes) {
+// The description with the candidate's settings. With runFiles, the entries
+// that a fold run replaces are left out and its own are added; with notes, each
+// changed setting is preceded by its note.
+std::string render(const Problem &problem, const Candidate &values, bool runFiles,
+                   const std::vector<std::string> &notes) {
   std::string out;
   if (runFiles)
-    out += "files\ntset-file train.dat\npset-file test.dat\noutput-file run.out\n"
-           "log-file run.log\nlog-level 0\n";
+    out +=
+        "files\ntset-file train.dat\npset-file test.dat\noutput-file run.out\n"
+        "log-file run.log\nlog-level 0\n";
   std::vector<bool> written(problem.dimensions.size(), false);
   auto emit = [&](size_t d) {
     written[d] = true;
-    const Dimension& dim = problem.dimensions[d];
+    const Dimension &dim = problem.dimensions[d];
     if (!notes.empty() && !notes[d].empty()) out += notes[d];
     if (values[d].empty()) return;
     out += dim.key + " " + values[d] + "\n";
   };
-  // The pending entries of a section block are written at its end (the first block of the
-  // section that the description holds, or a new block at the end of the file).
+  // The pending entries of a section block are written at its end (the first
+  // block of the section that the description holds, or a new block at the end
+  // of the file).
   std::set<std::string> sectionsSeen;
-  auto close_block = [&](const std::string& section) {
+  auto close_block = [&](const std::string &section) {
     if (section.empty() || sectionsSeen.count(section) > 0) return;
     sectionsSeen.insert(section);
     if (runFiles && section == "process") out += "process-type learn+test\n";
@@ -200,7 +205,7 @@ std::string render(const Problem& problem, const Candidate& values, bool runFile
         emit(d);
   };
   std::string current;
-  for (const DescriptionLine& line : problem.lines) {
+  for (const DescriptionLine &line : problem.lines) {
     if (line.header) {
       close_block(current);
       current = line.section;
@@ -211,10 +216,10 @@ std::string render(const Problem& problem, const Candidate& values, bool runFile
     bool handled = false;
     if (!line.comment && !line.words.empty()) {
       for (size_t d = 0; d < problem.dimensions.size(); ++d) {
-        const Dimension& dim = problem.dimensions[d];
-        bool match = dim.attribute ? (line.section == "attributes" && line.words[0] == dim.key)
-                                   : (line.section == dim.section &&
-                                      lower(line.words[0]) == dim.key);
+        const Dimension &dim = problem.dimensions[d];
+        bool match = dim.attribute
+                         ? (line.section == "attributes" && line.words[0] == dim.key)
+                         : (line.section == dim.section && lower(line.words[0]) == dim.key);
         if (!match) continue;
         handled = true;
         if (written[d]) break;  // a repeated entry: the first one stands for it
@@ -244,16 +249,16 @@ std::string render(const Problem& problem, const Candidate& values, bool runFile
   return out;
 }
 
-bool write_text(const std::string& path, const std::string& text) {
+bool write_text(const std::string &path, const std::string &text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
   return static_cast<bool>(out);
 }
 
-// The fold files are shared by every candidate's runs: linked into each run's folder where
-// the file system allows it, else copied.
-void link_or_copy(const std::string& from, const std::string& to) {
+// The fold files are shared by every candidate's runs: linked into each run's
+// folder where the file system allows it, else copied.
+void link_or_copy(const std::string &from, const std::string &to) {
   std::error_code failed;
   fs::create_hard_link(from, to, failed);
   if (failed) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
@@ -268,7 +273,7 @@ struct Job {
 };
 
 struct Runner {
-  const TuneOptions& options;
+  const TuneOptions &options;
   std::string root;  // the temporary folder
   std::vector<std::vector<std::vector<size_t>>> folds;
   Clock::time_point deadline;
@@ -277,7 +282,7 @@ struct Runner {
   size_t tried = 0;
   double best = -1;
 
-  explicit Runner(const TuneOptions& o) : options(o) {}
+  explicit Runner(const TuneOptions &o) : options(o) {}
 
   void show_progress() {
     if (!options.progress) return;
@@ -287,7 +292,7 @@ struct Runner {
     std::fflush(stderr);
   }
 
-  pid_t spawn(const Job& job) {
+  pid_t spawn(const Job &job) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, job.dir.c_str());
@@ -296,7 +301,7 @@ struct Runner {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string program = options.corvela;
     std::string argument = "run.cvp";
-    char* argv[] = {program.data(), argument.data(), nullptr};
+    char *argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = -1;
     int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -304,7 +309,7 @@ struct Runner {
   }
 
   // Reads the result lines of a fold run's final rule set into score.
-  static void add_result(const std::string& path, size_t expected, Score& score) {
+  static void add_result(const std::string &path, size_t expected, Score &score) {
     std::ifstream in(path);
     std::string line;
     bool final = false;
@@ -329,10 +334,11 @@ struct Runner {
     if (lines != expected) score.ok = false;
   }
 
-  // Runs every fold of every candidate of the batch that has no score yet. Returns false
-  // when the time or candidate budget ended the batch (its scores are then not used).
-  bool evaluate(const Problem& problem, const std::vector<Candidate>& candidates,
-                const std::vector<size_t>& batch, std::vector<Score>& scores) {
+  // Runs every fold of every candidate of the batch that has no score yet.
+  // Returns false when the time or candidate budget ended the batch (its scores
+  // are then not used).
+  bool evaluate(const Problem &problem, const std::vector<Candidate> &candidates,
+                const std::vector<size_t> &batch, std::vector<Score> &scores) {
     std::vector<Job> jobs;
     std::vector<size_t> fresh;
     for (size_t c : batch) {
@@ -348,8 +354,9 @@ struct Runner {
       std::string text = render(problem, candidates[c], true, {});
       for (int r = 0; r < static_cast<int>(folds.size()); ++r)
         for (int f = 0; f < static_cast<int>(folds[r].size()); ++f) {
-          Job job{c, r, f, root + "/c" + std::to_string(c) + "r" + std::to_string(r) + "f" +
-                               std::to_string(f)};
+          Job job{
+              c, r, f,
+              root + "/c" + std::to_string(c) + "r" + std::to_string(r) + "f" + std::to_string(f)};
           fs::create_directories(job.dir);
           std::string fold = root + "/r" + std::to_string(r) + "f" + std::to_string(f);
           link_or_copy(fold + ".trn", job.dir + "/train.dat");
@@ -379,8 +386,8 @@ struct Runner {
       if (pid == 0) {
         if (Clock::now() >= deadline) {
           cut = true;
-          for (const auto& [child, index] : running) kill(child, SIGKILL);
-          for (const auto& [child, index] : running) waitpid(child, &status, 0);
+          for (const auto &[child, index] : running) kill(child, SIGKILL);
+          for (const auto &[child, index] : running) waitpid(child, &status, 0);
           running.clear();
           break;
         }
@@ -391,20 +398,20 @@ struct Runner {
       if (pid < 0) break;
       auto it = running.find(pid);
       if (it == running.end()) continue;
-      const Job& job = jobs[it->second];
+      const Job &job = jobs[it->second];
       running.erase(it);
-      Score& score = scores[job.candidate];
+      Score &score = scores[job.candidate];
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) score.ok = false;
       if (score.ok)
-        add_result(job.dir + "/run.out", folds[static_cast<size_t>(job.repeat)]
-                                              [static_cast<size_t>(job.fold)].size(),
+        add_result(job.dir + "/run.out",
+                   folds[static_cast<size_t>(job.repeat)][static_cast<size_t>(job.fold)].size(),
                    score);
       fs::remove_all(job.dir);
     }
     if (cut) {
       outOfTime = true;
       for (size_t c : fresh) scores[c] = Score{};
-      for (const Job& job : jobs) fs::remove_all(job.dir);
+      for (const Job &job : jobs) fs::remove_all(job.dir);
       return false;
     }
     for (size_t c : fresh) {
@@ -419,8 +426,8 @@ struct Runner {
 
 }  // namespace
 
-bool read_description(const std::string& path, std::vector<DescriptionLine>& lines,
-                      std::string& error) {
+bool read_description(const std::string &path, std::vector<DescriptionLine> &lines,
+                      std::string &error) {
   std::ifstream in(path);
   if (!in || fs::is_directory(path)) {
     error = path + ": cannot be opened";
@@ -444,19 +451,20 @@ bool read_description(const std::string& path, std::vector<DescriptionLine>& lin
 }
 
 std::vector<std::vector<std::vector<size_t>>> make_folds(
-    const std::vector<std::string>& classOfLine, int folds, int repeats, unsigned seed) {
-  // Lines are dealt to the folds class by class, in a seeded order within each class, so
-  // every fold holds about its share of each class. The draw uses only the 32-bit outputs
-  // of std::mt19937, which the standard fixes, so a seed gives the same folds everywhere.
+    const std::vector<std::string> &classOfLine, int folds, int repeats, unsigned seed) {
+  // Lines are dealt to the folds class by class, in a seeded order within each
+  // class, so every fold holds about its share of each class. The draw uses
+  // only the 32-bit outputs of std::mt19937, which the standard fixes, so a
+  // seed gives the same folds everywhere.
   std::mt19937 random(seed);
   std::vector<std::string> classes;
-  for (const std::string& c : classOfLine)
+  for (const std::string &c : classOfLine)
     if (std::find(classes.begin(), classes.end(), c) == classes.end()) classes.push_back(c);
   std::vector<std::vector<std::vector<size_t>>> result;
   for (int r = 0; r < repeats; ++r) {
     std::vector<std::vector<size_t>> foldLines(static_cast<size_t>(folds));
     size_t dealt = 0;
-    for (const std::string& c : classes) {
+    for (const std::string &c : classes) {
       std::vector<size_t> members;
       for (size_t i = 0; i < classOfLine.size(); ++i)
         if (classOfLine[i] == c) members.push_back(i);
@@ -466,13 +474,13 @@ std::vector<std::vector<std::vector<size_t>>> make_folds(
       }
       for (size_t m : members) foldLines[dealt++ % static_cast<size_t>(folds)].push_back(m);
     }
-    for (auto& fold : foldLines) std::sort(fold.begin(), fold.end());
+    for (auto &fold : foldLines) std::sort(fold.begin(), fold.end());
     result.push_back(foldLines);
   }
   return result;
 }
 
-int run_tuner(const TuneOptions& options) {
+int run_tuner(const TuneOptions &options) {
   Problem problem;
   std::string error;
   if (!read_description(options.description, problem.lines, error)) {
@@ -482,7 +490,7 @@ int run_tuner(const TuneOptions& options) {
   // The attributes in column order, the class and the training file.
   std::vector<std::vector<std::string>> attributes;
   size_t lineNumber = 0, classAttrLine = 0;
-  for (const DescriptionLine& line : problem.lines) {
+  for (const DescriptionLine &line : problem.lines) {
     ++lineNumber;
     if (line.comment || line.header || line.words.empty()) continue;
     std::string key = lower(line.words[0]);
@@ -494,7 +502,7 @@ int run_tuner(const TuneOptions& options) {
       classAttrLine = lineNumber;
     }
   }
-  const std::string& name = options.description;
+  const std::string &name = options.description;
   if (problem.trainingFile.empty()) {
     std::fprintf(stderr, "corvela-tune: %s: no tset-file entry in the files section\n",
                  name.c_str());
@@ -512,14 +520,15 @@ int run_tuner(const TuneOptions& options) {
       found = true;
     }
   if (!found) {
-    std::fprintf(stderr, "corvela-tune: %s:%zu: class-attr %s is not an attribute\n",
-                 name.c_str(), classAttrLine, problem.classAttr.c_str());
+    std::fprintf(stderr, "corvela-tune: %s:%zu: class-attr %s is not an attribute\n", name.c_str(),
+                 classAttrLine, problem.classAttr.c_str());
     return 1;
   }
   problem.columns = attributes.size();
-  // The dimensions: each numeric attribute with intervals chosen from the training set
-  // (the class excepted), then the learning and classification settings.
-  for (const auto& words : attributes) {
+  // The dimensions: each numeric attribute with intervals chosen from the
+  // training set (the class excepted), then the learning and classification
+  // settings.
+  for (const auto &words : attributes) {
     if (words.size() < 4 || words[1] != "R" || words[2] != "S" || words[0] == problem.classAttr)
       continue;
     Dimension dim;
@@ -530,11 +539,11 @@ int run_tuner(const TuneOptions& options) {
     dim.options = scheme_options();
     problem.dimensions.push_back(dim);
   }
-  for (const auto& [key, values] : setting_options()) {
+  for (const auto &[key, values] : setting_options()) {
     Dimension dim;
     dim.section = section_of(key);
     dim.key = key;
-    for (const DescriptionLine& line : problem.lines)
+    for (const DescriptionLine &line : problem.lines)
       if (!line.comment && !line.header && !line.words.empty() && line.section == dim.section &&
           lower(line.words[0]) == key) {
         dim.original = join(line.words, 1);
@@ -543,7 +552,7 @@ int run_tuner(const TuneOptions& options) {
     dim.options = values;
     problem.dimensions.push_back(dim);
   }
-  for (Dimension& dim : problem.dimensions)
+  for (Dimension &dim : problem.dimensions)
     if (std::find(dim.options.begin(), dim.options.end(), dim.original) == dim.options.end())
       dim.options.push_back(dim.original);  // the description's own value, ranked last
 
@@ -578,8 +587,8 @@ int run_tuner(const TuneOptions& options) {
 
   Runner runner(options);
   runner.start = Clock::now();
-  runner.deadline = runner.start + std::chrono::milliseconds(
-                                       static_cast<long long>(options.budgetSeconds * 1000));
+  runner.deadline = runner.start +
+                    std::chrono::milliseconds(static_cast<long long>(options.budgetSeconds * 1000));
   char pattern[] = "/tmp/corvela-tune-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     std::fprintf(stderr, "corvela-tune: cannot make a temporary folder: %s\n",
@@ -604,13 +613,14 @@ int run_tuner(const TuneOptions& options) {
       }
     }
 
-  // The search: from each starting point, coordinate by coordinate, every value of one
-  // setting with the others held; the best value is kept, and among values whose scores
-  // lie within one training line's worth of the best (the noise of the figure) the simplest.
+  // The search: from each starting point, coordinate by coordinate, every value
+  // of one setting with the others held; the best value is kept, and among
+  // values whose scores lie within one training line's worth of the best (the
+  // noise of the figure) the simplest.
   std::vector<Candidate> candidates;
   std::vector<Score> scores;
   std::vector<std::string> starts;
-  auto index_of = [&](const Candidate& c, const std::string& start) {
+  auto index_of = [&](const Candidate &c, const std::string &start) {
     for (size_t i = 0; i < candidates.size(); ++i)
       if (candidates[i] == c) return i;
     candidates.push_back(c);
@@ -620,20 +630,20 @@ int run_tuner(const TuneOptions& options) {
   };
   const size_t n = trainingLines.size();
   const double tolerance = 1.0 / static_cast<double>(n) + 1e-9;
-  auto rank = [&](const Candidate& c) {
+  auto rank = [&](const Candidate &c) {
     size_t sum = 0;
     for (size_t d = 0; d < c.size(); ++d) {
-      const auto& values = problem.dimensions[d].options;
+      const auto &values = problem.dimensions[d].options;
       sum += static_cast<size_t>(std::find(values.begin(), values.end(), c[d]) - values.begin());
     }
     return sum;
   };
   Candidate own;
-  for (const Dimension& dim : problem.dimensions) own.push_back(dim.original);
+  for (const Dimension &dim : problem.dimensions) own.push_back(dim.original);
   std::vector<std::pair<std::string, Candidate>> startPoints = {{"own", own}};
   for (size_t s = 0; s < general_starts().size(); ++s) {
     Candidate c = own;
-    for (const auto& [key, value] : general_starts()[s])
+    for (const auto &[key, value] : general_starts()[s])
       for (size_t d = 0; d < problem.dimensions.size(); ++d)
         if ((key == "*" && problem.dimensions[d].attribute) ||
             (!problem.dimensions[d].attribute && problem.dimensions[d].key == key))
@@ -653,17 +663,17 @@ int run_tuner(const TuneOptions& options) {
     if (sa + tolerance < sb) return false;
     return rank(candidates[a]) < rank(candidates[b]);
   };
-  // Each pass first tries one scheme for every numeric attribute at once, then each learning
-  // and classification setting, then each attribute's own scheme.
+  // Each pass first tries one scheme for every numeric attribute at once, then
+  // each learning and classification setting, then each attribute's own scheme.
   std::vector<int> steps;
   bool anyAttribute = false;
-  for (const Dimension& dim : problem.dimensions) anyAttribute = anyAttribute || dim.attribute;
+  for (const Dimension &dim : problem.dimensions) anyAttribute = anyAttribute || dim.attribute;
   if (anyAttribute) steps.push_back(-1);
   for (size_t d = 0; d < problem.dimensions.size(); ++d)
     if (!problem.dimensions[d].attribute) steps.push_back(static_cast<int>(d));
   for (size_t d = 0; d < problem.dimensions.size(); ++d)
     if (problem.dimensions[d].attribute) steps.push_back(static_cast<int>(d));
-  for (const auto& [startName, startPoint] : startPoints) {
+  for (const auto &[startName, startPoint] : startPoints) {
     if (runner.outOfTime) break;
     Candidate state = startPoint;
     std::vector<std::string> notes(problem.dimensions.size());
@@ -674,9 +684,9 @@ int run_tuner(const TuneOptions& options) {
       for (int step : steps) {
         if (runner.outOfTime) break;
         std::vector<size_t> batch;
-        const std::vector<std::string>& values =
+        const std::vector<std::string> &values =
             step < 0 ? scheme_options() : problem.dimensions[static_cast<size_t>(step)].options;
-        for (const std::string& value : values) {
+        for (const std::string &value : values) {
           Candidate c = state;
           for (size_t d = 0; d < c.size(); ++d)
             if (step < 0 ? problem.dimensions[d].attribute : d == static_cast<size_t>(step))
@@ -694,8 +704,7 @@ int run_tuner(const TuneOptions& options) {
             pick = c;
             break;
           }
-        if (pick == stateIndex || (scores[stateIndex].ok && !better(pick, stateIndex) &&
-                                   step < 0))
+        if (pick == stateIndex || (scores[stateIndex].ok && !better(pick, stateIndex) && step < 0))
           continue;
         changed = true;
         for (size_t d = 0; d < state.size(); ++d)
@@ -717,14 +726,14 @@ int run_tuner(const TuneOptions& options) {
   std::string base = name;
   if (base.size() > 4 && base.ends_with(".cvp")) base.resize(base.size() - 4);
   std::string tunedPath = base + ".tuned.cvp", tablePath = base + ".tune.csv";
-  const Score& ownScore = scores[ownIndex];
-  const Score& bestScore = scores[bestIndex];
+  const Score &ownScore = scores[ownIndex];
+  const Score &bestScore = scores[bestIndex];
   std::string how = std::to_string(options.folds) + "-fold cross-validation" +
                     (repeats > 1 ? " repeated " + std::to_string(repeats) + " times" : "") +
                     " on the training file " + problem.trainingFile + " only (seed " +
                     std::to_string(options.seed) + "), unclassified lines counted as errors";
   std::string csv = "candidate,start,status,accuracy,correct,tested,unclassified";
-  for (const Dimension& dim : problem.dimensions) csv += "," + dim.key;
+  for (const Dimension &dim : problem.dimensions) csv += "," + dim.key;
   csv += "\n";
   for (size_t c = 0; c < candidates.size(); ++c) {
     if (!scores[c].done) continue;
@@ -732,7 +741,7 @@ int run_tuner(const TuneOptions& options) {
            (scores[c].ok ? fixed4(scores[c].accuracy()) : "") + "," +
            std::to_string(scores[c].correct) + "," + std::to_string(scores[c].tested) + "," +
            std::to_string(scores[c].unclassified);
-    for (const std::string& value : candidates[c])
+    for (const std::string &value : candidates[c])
       csv += "," + (value.empty() ? std::string("(default)") : value);
     csv += "\n";
   }
@@ -742,13 +751,14 @@ int run_tuner(const TuneOptions& options) {
   }
   if (!bestScore.ok) {
     std::fprintf(stderr,
-                 "corvela-tune: no candidate ran its cross-validation to the end without a "
+                 "corvela-tune: no candidate ran its cross-validation to the end "
+                 "without a "
                  "failing run within the budget; %s lists the candidates tried\n",
                  tablePath.c_str());
     return 1;
   }
   std::vector<std::string> notes(problem.dimensions.size());
-  const Candidate& chosen = candidates[bestIndex];
+  const Candidate &chosen = candidates[bestIndex];
   for (size_t d = 0; d < problem.dimensions.size(); ++d) {
     if (chosen[d] == own[d]) continue;
     std::string was = own[d].empty() ? "not set (the default)" : "was \"" + own[d] + "\"";

@@ -1,5 +1,5 @@
-// corvela-tune: chooses a problem description's settings by cross-validation on its
-// training file, running corvela itself on fold files of that file.
+// corvela-tune: chooses a problem description's settings by cross-validation on
+// its training file, running corvela itself on fold files of that file.
 #pragma once
 
 #include <string>
@@ -19,8 +19,8 @@ struct TuneOptions {
   bool progress = false;  // a progress line on standard error
 };
 
-// One line of the description, split into words. section is the lower-cased name of the
-// section it stands in ("" before the first).
+// One line of the description, split into words. section is the lower-cased
+// name of the section it stands in ("" before the first).
 struct DescriptionLine {
   std::string text;
   std::string section;
@@ -29,18 +29,19 @@ struct DescriptionLine {
   bool header = false;
 };
 
-// The description read line by line; false with error (file and line) when it cannot be
-// used for tuning.
-bool read_description(const std::string& path, std::vector<DescriptionLine>& lines,
-                      std::string& error);
+// The description read line by line; false with error (file and line) when it
+// cannot be used for tuning.
+bool read_description(const std::string &path, std::vector<DescriptionLine> &lines,
+                      std::string &error);
 
-// Splits the training lines into k folds, R times, by a seeded shuffle within each class
-// (stratified): folds[r][i] lists the indices of the lines that fold i of repeat r tests.
+// Splits the training lines into k folds, R times, by a seeded shuffle within
+// each class (stratified): folds[r][i] lists the indices of the lines that fold
+// i of repeat r tests.
 std::vector<std::vector<std::vector<size_t>>> make_folds(
-    const std::vector<std::string>& classOfLine, int folds, int repeats, unsigned seed);
+    const std::vector<std::string> &classOfLine, int folds, int repeats, unsigned seed);
 
-// Runs the whole search and writes NAME.tuned.cvp and NAME.tune.csv; prints a summary on
-// standard output. Returns the exit status (0 done, 1 failure).
-int run_tuner(const TuneOptions& options);
+// Runs the whole search and writes NAME.tuned.cvp and NAME.tune.csv; prints a
+// summary on standard output. Returns the exit status (0 done, 1 failure).
+int run_tuner(const TuneOptions &options);
 
 }  // namespace corvela_tune
