@@ -13,6 +13,6 @@ namespace corvela {
 // file "<final-rules-file>.fired", one rule a line, "fired right rule" with the
 // rule in condition form, after the heading line "Rule firing on <pset-file>:
 // <n> lines; fired right rule".
-TestResult test_rules_with_firing(Problem &problem, const SEtreeNode &root);
+TestResult test_rules_with_firing(Problem& problem, const SEtreeNode& root);
 
 }  // namespace corvela

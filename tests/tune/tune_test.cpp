@@ -33,7 +33,7 @@ std::string training_lines() {
   return text;
 }
 
-std::string description(const std::string &extraProcess = "") {
+std::string description(const std::string& extraProcess = "") {
   return "* a small problem for the tuner\n"
          "files\n"
          "tset-file small.trn\n"
@@ -58,7 +58,7 @@ std::string description(const std::string &extraProcess = "") {
 
 // A folder with the problem whose test file is a folder, which no program can
 // read as a file: a tuner that opened it, or let corvela open it, would fail.
-std::string make_problem_dir(const std::string &extraProcess = "") {
+std::string make_problem_dir(const std::string& extraProcess = "") {
   std::string dir = make_temp_dir();
   write_file(dir + "/small.cvp", description(extraProcess));
   write_file(dir + "/small.trn", training_lines());
@@ -66,7 +66,7 @@ std::string make_problem_dir(const std::string &extraProcess = "") {
   return dir;
 }
 
-ProgramResult tune(const std::string &dir, const std::vector<std::string> &extra) {
+ProgramResult tune(const std::string& dir, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {"small.cvp", "--max-candidates", "25",       "--budget",
                                    "300",       "--folds",          "4",        "--seed",
                                    "7",         "--corvela",        CORVELA_BIN};
@@ -116,9 +116,9 @@ TEST(Tune, AnotherSeedDrawsOtherFolds) {
   EXPECT_NE(one, corvela_tune::make_folds(classes, 4, 2, 8));
   ASSERT_EQ(one.size(), 2u);
   EXPECT_NE(one[0], one[1]);
-  for (const auto &repeat : one) {
+  for (const auto& repeat : one) {
     std::set<size_t> seen;
-    for (const auto &fold : repeat) {
+    for (const auto& fold : repeat) {
       // 10 lines of a and 30 of b dealt over 4 folds: 10 lines each, a balanced
       // share of a.
       EXPECT_EQ(fold.size(), 10u);

@@ -13,7 +13,7 @@
 #define CORVELA_REPORT_VERSION "0.1"
 #endif
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   std::string output, rules, description, format = "text";
   CLI::App app{
       "Reads the result lines of a corvela test run (its output file) "
@@ -41,11 +41,11 @@ int main(int argc, char **argv) {
       ->check(CLI::IsMember({"text", "csv", "json", "markdown"}));
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp &e) {
+  } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
-  } catch (const CLI::CallForVersion &e) {
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
-  } catch (const CLI::ParseError &e) {
+  } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "corvela-report: %s\nRun with --help for more information.\n", e.what());
     return 2;
   }

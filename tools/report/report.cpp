@@ -11,7 +11,7 @@
 namespace corvela_report {
 namespace {
 
-std::vector<std::string> words_of(const std::string &line) {
+std::vector<std::string> words_of(const std::string& line) {
   std::vector<std::string> words;
   std::istringstream in(line);
   std::string word;
@@ -20,14 +20,14 @@ std::vector<std::string> words_of(const std::string &line) {
 }
 
 std::string lower(std::string text) {
-  for (char &c : text)
+  for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
 
-std::string where(const std::string &path, long line) { return path + ":" + std::to_string(line); }
+std::string where(const std::string& path, long line) { return path + ":" + std::to_string(line); }
 
-int index_of(const std::vector<std::string> &names, const std::string &name) {
+int index_of(const std::vector<std::string>& names, const std::string& name) {
   for (size_t i = 0; i < names.size(); ++i)
     if (names[i] == name) return static_cast<int>(i);
   return -1;
@@ -35,25 +35,25 @@ int index_of(const std::vector<std::string> &names, const std::string &name) {
 
 // Adds a class to the table, growing every row by a column and adding a row
 // before the unclassified one.
-int add_class(Evaluation &evaluation, const std::string &name) {
+int add_class(Evaluation& evaluation, const std::string& name) {
   evaluation.classes.push_back(name);
   size_t k = evaluation.classes.size();
   if (evaluation.confusion.empty()) evaluation.confusion.assign(1, {});
   evaluation.confusion.insert(evaluation.confusion.end() - 1, std::vector<long>(k - 1, 0));
-  for (auto &row : evaluation.confusion) row.resize(k, 0);
+  for (auto& row : evaluation.confusion) row.resize(k, 0);
   return static_cast<int>(k - 1);
 }
 
-bool parse_number(const std::string &word, double &value) {
-  char *end = nullptr;
+bool parse_number(const std::string& word, double& value) {
+  char* end = nullptr;
   value = std::strtod(word.c_str(), &end);
   return end != word.c_str() && *end == '\0' && std::isfinite(value);
 }
 
 }  // namespace
 
-bool read_rules_classes(const std::string &path, std::vector<std::string> &classes,
-                        std::string &error) {
+bool read_rules_classes(const std::string& path, std::vector<std::string>& classes,
+                        std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = path + ": cannot be opened";
@@ -78,8 +78,8 @@ bool read_rules_classes(const std::string &path, std::vector<std::string> &class
   return false;
 }
 
-bool read_description(const std::string &path, std::vector<std::string> &classes,
-                      std::vector<std::vector<double>> &utility, std::string &error) {
+bool read_description(const std::string& path, std::vector<std::string>& classes,
+                      std::vector<std::vector<double>>& utility, std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = path + ": cannot be opened";
@@ -101,13 +101,13 @@ bool read_description(const std::string &path, std::vector<std::string> &classes
     if (section == "process" && lower(words[0]) == "class-attr") classAttr = words[1];
     if (section == "class-utility-table") table.emplace_back(number, words);
   }
-  for (const auto &attribute : attributes)
+  for (const auto& attribute : attributes)
     if (attribute[0] == classAttr && attribute.size() > 3 && attribute[1] == "N")
       classes.assign(attribute.begin() + 2, attribute.end());
   utility.clear();
-  for (const auto &[lineNumber, words] : table) {
+  for (const auto& [lineNumber, words] : table) {
     std::vector<double> row;
-    for (const auto &word : words) {
+    for (const auto& word : words) {
       double value = 0;
       if (!parse_number(word, value)) {
         error = where(path, lineNumber) + ": not a number in the utility table: " + word;
@@ -129,7 +129,7 @@ bool read_description(const std::string &path, std::vector<std::string> &classes
   return true;
 }
 
-bool read_output(const std::string &path, Evaluation &evaluation, std::string &error) {
+bool read_output(const std::string& path, Evaluation& evaluation, std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = path + ": cannot be opened";
@@ -205,8 +205,8 @@ bool read_output(const std::string &path, Evaluation &evaluation, std::string &e
   return true;
 }
 
-bool read_firing(const std::string &path, std::vector<RuleFiring> &rules, long &lines,
-                 std::string &error) {
+bool read_firing(const std::string& path, std::vector<RuleFiring>& rules, long& lines,
+                 std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = path + ": cannot be opened";
@@ -256,7 +256,7 @@ struct Figures {
   double meanUtility = 0;
 };
 
-Figures figures_of(const Evaluation &e) {
+Figures figures_of(const Evaluation& e) {
   Figures f;
   size_t k = e.classes.size();
   double utilitySum = 0;
@@ -292,7 +292,7 @@ Figures figures_of(const Evaluation &e) {
   // test lines are left out of the macro means (their recall has no meaning)
   // and weigh 0 in the weighted ones.
   long present = 0;
-  for (auto &c : f.perClass) {
+  for (auto& c : f.perClass) {
     c.precisionDefined = c.predicted > 0;
     c.recallDefined = c.actual > 0;
     if (c.precisionDefined)
@@ -334,7 +334,7 @@ std::string general(double value) {
   return text;
 }
 
-std::string json_string(const std::string &text) {
+std::string json_string(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
@@ -343,7 +343,7 @@ std::string json_string(const std::string &text) {
   return out + "\"";
 }
 
-std::string csv_field(const std::string &text) {
+std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"") == std::string::npos) return text;
   std::string out = "\"";
   for (char c : text) {
@@ -353,7 +353,7 @@ std::string csv_field(const std::string &text) {
   return out + "\"";
 }
 
-std::string pad(const std::string &text, size_t width, bool left = false) {
+std::string pad(const std::string& text, size_t width, bool left = false) {
   if (text.size() >= width) return text;
   std::string fill(width - text.size(), ' ');
   return left ? text + fill : fill + text;
@@ -361,10 +361,10 @@ std::string pad(const std::string &text, size_t width, bool left = false) {
 
 // The table rows of the per-class figures and the means: name, precision,
 // recall, F1, support; an undefined precision shows as "-".
-std::vector<std::vector<std::string>> class_rows(const Evaluation &e, const Figures &f) {
+std::vector<std::vector<std::string>> class_rows(const Evaluation& e, const Figures& f) {
   std::vector<std::vector<std::string>> rows;
   for (size_t c = 0; c < e.classes.size(); ++c) {
-    const ClassFigures &x = f.perClass[c];
+    const ClassFigures& x = f.perClass[c];
     rows.push_back({e.classes[c], x.precisionDefined ? fixed4(x.precision) : "-",
                     x.recallDefined ? fixed4(x.recall) : "-", fixed4(x.f1),
                     std::to_string(x.actual)});
@@ -384,12 +384,12 @@ std::string share(long part, long whole) {
   return whole > 0 ? fixed4(static_cast<double>(part) / static_cast<double>(whole)) : "-";
 }
 
-std::string rules_text(const std::vector<RuleFiring> &rules, bool markdown) {
+std::string rules_text(const std::vector<RuleFiring>& rules, bool markdown) {
   if (rules.empty()) return "";
   std::string out = "\n";
   if (markdown) {
     out += "| Rule | Fired | Right | Share right |\n|---|---:|---:|---:|\n";
-    for (const auto &r : rules)
+    for (const auto& r : rules)
       out += "| `" + r.rule + "` | " + std::to_string(r.fired) + " | " + std::to_string(r.right) +
              " | " + share(r.right, r.fired) + " |\n";
     return out;
@@ -399,13 +399,13 @@ std::string rules_text(const std::vector<RuleFiring> &rules, bool markdown) {
       "those, lines of\n"
       "its class)\n";
   out += pad("Fired", 7) + "  " + pad("Right", 7) + "  " + pad("Share", 7) + "  Rule\n";
-  for (const auto &r : rules)
+  for (const auto& r : rules)
     out += pad(std::to_string(r.fired), 7) + "  " + pad(std::to_string(r.right), 7) + "  " +
            pad(share(r.right, r.fired), 7) + "  " + r.rule + "\n";
   return out;
 }
 
-std::string text_report(const Evaluation &e, const Figures &f, bool markdown) {
+std::string text_report(const Evaluation& e, const Figures& f, bool markdown) {
   std::string out;
   const std::string na = "none classified";
   std::vector<std::pair<std::string, std::string>> overall = {
@@ -420,12 +420,12 @@ std::string text_report(const Evaluation &e, const Figures &f, bool markdown) {
   if (f.unknown > 0)
     overall.emplace_back("Lines of no known class (left out)", std::to_string(f.unknown));
   size_t width = 0;
-  for (const auto &[name, value] : overall) width = std::max(width, name.size());
+  for (const auto& [name, value] : overall) width = std::max(width, name.size());
   if (markdown) {
     out += "| Figure | Value |\n|---|---|\n";
-    for (const auto &[name, value] : overall) out += "| " + name + " | " + value + " |\n";
+    for (const auto& [name, value] : overall) out += "| " + name + " | " + value + " |\n";
   } else {
-    for (const auto &[name, value] : overall)
+    for (const auto& [name, value] : overall)
       out += pad(name + ":", width + 1, true) + " " + value + "\n";
   }
   out += "\n";
@@ -435,19 +435,19 @@ std::string text_report(const Evaluation &e, const Figures &f, bool markdown) {
     out +=
         "| Class | Precision | Recall | F1 | Support "
         "|\n|---|---:|---:|---:|---:|\n";
-    for (const auto &row : rows)
+    for (const auto& row : rows)
       out += "| " + row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3] + " | " + row[4] +
              " |\n";
   } else {
     size_t first = head[0].size();
-    for (const auto &row : rows) first = std::max(first, row[0].size());
-    auto line = [&](const std::vector<std::string> &row) {
+    for (const auto& row : rows) first = std::max(first, row[0].size());
+    auto line = [&](const std::vector<std::string>& row) {
       std::string text = pad(row[0], first, true);
       for (size_t i = 1; i < row.size(); ++i) text += "  " + pad(row[i], 9);
       return text + "\n";
     };
     out += line(head);
-    for (const auto &row : rows) out += line(row);
+    for (const auto& row : rows) out += line(row);
   }
   out += "\n";
   // The confusion matrix: one row per true class, one column per predicted
@@ -457,7 +457,7 @@ std::string text_report(const Evaluation &e, const Figures &f, bool markdown) {
   size_t k = e.classes.size();
   if (markdown) {
     out += "| true \\ predicted |";
-    for (const auto &c : columns) out += " " + c + " |";
+    for (const auto& c : columns) out += " " + c + " |";
     out += "\n|---|";
     for (size_t i = 0; i < columns.size(); ++i) out += "---:|";
     out += "\n";
@@ -469,11 +469,11 @@ std::string text_report(const Evaluation &e, const Figures &f, bool markdown) {
   } else {
     std::string corner = "true \\ predicted";
     size_t first = corner.size();
-    for (const auto &c : e.classes) first = std::max(first, c.size());
+    for (const auto& c : e.classes) first = std::max(first, c.size());
     size_t cell = 6;
-    for (const auto &c : columns) cell = std::max(cell, c.size());
+    for (const auto& c : columns) cell = std::max(cell, c.size());
     out += pad(corner, first, true);
-    for (const auto &c : columns) out += "  " + pad(c, cell);
+    for (const auto& c : columns) out += "  " + pad(c, cell);
     out += "\n";
     for (size_t c = 0; c < k; ++c) {
       out += pad(e.classes[c], first, true);
@@ -484,11 +484,11 @@ std::string text_report(const Evaluation &e, const Figures &f, bool markdown) {
   return out;
 }
 
-std::string csv_report(const Evaluation &e, const Figures &f,
-                       const std::vector<RuleFiring> &rules) {
+std::string csv_report(const Evaluation& e, const Figures& f,
+                       const std::vector<RuleFiring>& rules) {
   std::string out = "figure,class,predicted,value\n";
-  auto add = [&](const std::string &figure, const std::string &cls, const std::string &predicted,
-                 const std::string &value) {
+  auto add = [&](const std::string& figure, const std::string& cls, const std::string& predicted,
+                 const std::string& value) {
     out += figure + "," + csv_field(cls) + "," + csv_field(predicted) + "," + value + "\n";
   };
   add("lines", "", "", std::to_string(f.total));
@@ -500,7 +500,7 @@ std::string csv_report(const Evaluation &e, const Figures &f,
   if (f.hasUtility) add("mean_utility", "", "", general(f.meanUtility));
   if (f.unknown > 0) add("unknown_class_lines", "", "", std::to_string(f.unknown));
   for (size_t c = 0; c < e.classes.size(); ++c) {
-    const ClassFigures &x = f.perClass[c];
+    const ClassFigures& x = f.perClass[c];
     add("precision", e.classes[c], "", x.precisionDefined ? general(x.precision) : "");
     add("recall", e.classes[c], "", x.recallDefined ? general(x.recall) : "");
     add("f1", e.classes[c], "", general(x.f1));
@@ -517,15 +517,15 @@ std::string csv_report(const Evaluation &e, const Figures &f,
     for (size_t r = 0; r <= k; ++r)
       add("confusion", e.classes[c], r == k ? "unclassified" : e.classes[r],
           std::to_string(e.confusion[r][c]));
-  for (const auto &r : rules) {
+  for (const auto& r : rules) {
     add("rule_fired", r.rule, "", std::to_string(r.fired));
     add("rule_right", r.rule, "", std::to_string(r.right));
   }
   return out;
 }
 
-std::string json_report(const Evaluation &e, const Figures &f,
-                        const std::vector<RuleFiring> &rules) {
+std::string json_report(const Evaluation& e, const Figures& f,
+                        const std::vector<RuleFiring>& rules) {
   auto maybe = [](bool defined, double value) { return defined ? general(value) : "null"; };
   std::string out = "{\n";
   out += "  \"lines\": " + std::to_string(f.total) + ",\n";
@@ -538,7 +538,7 @@ std::string json_report(const Evaluation &e, const Figures &f,
   out += "  \"unknown_class_lines\": " + std::to_string(f.unknown) + ",\n";
   out += "  \"classes\": [\n";
   for (size_t c = 0; c < e.classes.size(); ++c) {
-    const ClassFigures &x = f.perClass[c];
+    const ClassFigures& x = f.perClass[c];
     out += "    {\"class\": " + json_string(e.classes[c]) +
            ", \"precision\": " + maybe(x.precisionDefined, x.precision) +
            ", \"recall\": " + maybe(x.recallDefined, x.recall) + ", \"f1\": " + general(x.f1) +
@@ -576,7 +576,7 @@ std::string json_report(const Evaluation &e, const Figures &f,
 
 }  // namespace
 
-std::string format_report(const Evaluation &evaluation, const std::vector<RuleFiring> &rules,
+std::string format_report(const Evaluation& evaluation, const std::vector<RuleFiring>& rules,
                           Format format) {
   Figures f = figures_of(evaluation);
   switch (format) {

@@ -26,30 +26,30 @@ struct RuleFiring {
 // Reads the class names of a rules file (the line after "Class Information:").
 // Returns false and sets error (with the file name and line) when they cannot
 // be read.
-bool read_rules_classes(const std::string &path, std::vector<std::string> &classes,
-                        std::string &error);
+bool read_rules_classes(const std::string& path, std::vector<std::string>& classes,
+                        std::string& error);
 
 // Reads the class attribute's values (when nominal) and the utility table of a
 // problem description. classes is left alone when the class is numeric.
-bool read_description(const std::string &path, std::vector<std::string> &classes,
-                      std::vector<std::vector<double>> &utility, std::string &error);
+bool read_description(const std::string& path, std::vector<std::string>& classes,
+                      std::vector<std::vector<double>>& utility, std::string& error);
 
 // Reads the result lines of an output file into evaluation (whose classes may
 // be preset). Lines after a "---- output for BPrules" heading (an intermediate
 // rule set) are skipped; every other block counts, so the folds of a validation
 // run add up.
-bool read_output(const std::string &path, Evaluation &evaluation, std::string &error);
+bool read_output(const std::string& path, Evaluation& evaluation, std::string& error);
 
 // Reads a companion file of rule firings; false with error (file and line) when
 // it is not one. lines is the number of test lines its heading names.
-bool read_firing(const std::string &path, std::vector<RuleFiring> &rules, long &lines,
-                 std::string &error);
+bool read_firing(const std::string& path, std::vector<RuleFiring>& rules, long& lines,
+                 std::string& error);
 
 enum class Format { Text, Csv, Json, Markdown };
 
 // The report in the chosen format.
 // The report in the chosen format; the per-rule table when rules is not empty.
-std::string format_report(const Evaluation &evaluation, const std::vector<RuleFiring> &rules,
+std::string format_report(const Evaluation& evaluation, const std::vector<RuleFiring>& rules,
                           Format format);
 
 }  // namespace corvela_report

@@ -15,7 +15,7 @@
 #define CORVELA_TUNE_VERSION "0.1"
 #endif
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   corvela_tune::TuneOptions options;
   options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   CLI::App app{
@@ -54,11 +54,11 @@ int main(int argc, char **argv) {
                  "The corvela program (default: the one beside corvela-tune)");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp &e) {
+  } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
-  } catch (const CLI::CallForVersion &e) {
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
-  } catch (const CLI::ParseError &e) {
+  } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "corvela-tune: %s\nRun with --help for more information.\n", e.what());
     return 2;
   }
@@ -73,5 +73,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   options.progress = isatty(2) != 0;
-  return corvela_tune::run_tuner(options);
+  try {
+    return corvela_tune::run_tuner(options);
+  } catch (const std::exception& e) {
+    // A temporary file that cannot be made or copied (a full disk, for one).
+    std::fprintf(stderr, "corvela-tune: %s\n", e.what());
+    return 1;
+  }
 }

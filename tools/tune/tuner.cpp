@@ -25,7 +25,7 @@
 #include <set>
 #include <sstream>
 
-extern char **environ;
+extern char** environ;
 
 namespace corvela_tune {
 namespace {
@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> split_words(const std::string &line) {
+std::vector<std::string> split_words(const std::string& line) {
   std::vector<std::string> words;
   std::string word;
   for (char c : line) {
@@ -49,15 +49,26 @@ std::vector<std::string> split_words(const std::string &line) {
 }
 
 std::string lower(std::string text) {
-  for (char &c : text)
+  for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
 
-std::string join(const std::vector<std::string> &words, size_t from) {
+std::string join(const std::vector<std::string>& words, size_t from) {
   std::string text;
   for (size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
   return text;
+}
+
+// A field of the candidates table, quoted when it holds a comma or a quote.
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
 }
 
 std::string fixed4(double value) {
@@ -92,7 +103,7 @@ struct Score {
 };
 
 // Where a setting stands and how it is written.
-const std::vector<std::pair<std::string, std::vector<std::string>>> &setting_options() {
+const std::vector<std::pair<std::string, std::vector<std::string>>>& setting_options() {
   static const std::vector<std::pair<std::string, std::vector<std::string>>> table = {
       {"exploration-policy",
        {"support", "new-support", "significance", "new-support significance", "dt+"}},
@@ -109,7 +120,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> &setting_opt
   return table;
 }
 
-const std::vector<std::string> &scheme_options() {
+const std::vector<std::string>& scheme_options() {
   static const std::vector<std::string> options = {
       "uniform-count 2", "uniform-count 3", "uniform-count 4",
       "uniform-count 6", "uniform-count 8", "uniform-count 12",
@@ -117,14 +128,14 @@ const std::vector<std::string> &scheme_options() {
   return options;
 }
 
-std::string section_of(const std::string &key) {
+std::string section_of(const std::string& key) {
   return key == "resolution-criterion" ? "classification" : "learning";
 }
 
 // The general starting points besides the description's own settings: (key,
 // value) pairs,
 // "*" standing for every numeric attribute.
-const std::vector<std::vector<std::pair<std::string, std::string>>> &general_starts() {
+const std::vector<std::vector<std::pair<std::string, std::string>>>& general_starts() {
   static const std::vector<std::vector<std::pair<std::string, std::string>>> starts = {
       {{"*", "uniform-count 4"},
        {"exploration-policy", "new-support significance"},
@@ -150,7 +161,7 @@ const std::vector<std::vector<std::pair<std::string, std::string>>> &general_sta
 }
 
 // Entries of the run's own files and process that a fold run replaces.
-bool replaced_in_runs(const DescriptionLine &line) {
+bool replaced_in_runs(const DescriptionLine& line) {
   if (line.comment || line.header || line.words.empty()) return false;
   static const std::set<std::string> files = {"tset-file", "pset-file", "output-file",
                                               "log-file",  "log",       "log-level"};
@@ -175,8 +186,8 @@ struct Problem {
 // The description with the candidate's settings. With runFiles, the entries
 // that a fold run replaces are left out and its own are added; with notes, each
 // changed setting is preceded by its note.
-std::string render(const Problem &problem, const Candidate &values, bool runFiles,
-                   const std::vector<std::string> &notes) {
+std::string render(const Problem& problem, const Candidate& values, bool runFiles,
+                   const std::vector<std::string>& notes) {
   std::string out;
   if (runFiles)
     out +=
@@ -185,7 +196,7 @@ std::string render(const Problem &problem, const Candidate &values, bool runFile
   std::vector<bool> written(problem.dimensions.size(), false);
   auto emit = [&](size_t d) {
     written[d] = true;
-    const Dimension &dim = problem.dimensions[d];
+    const Dimension& dim = problem.dimensions[d];
     if (!notes.empty() && !notes[d].empty()) out += notes[d];
     if (values[d].empty()) return;
     out += dim.key + " " + values[d] + "\n";
@@ -194,7 +205,7 @@ std::string render(const Problem &problem, const Candidate &values, bool runFile
   // block of the section that the description holds, or a new block at the end
   // of the file).
   std::set<std::string> sectionsSeen;
-  auto close_block = [&](const std::string &section) {
+  auto close_block = [&](const std::string& section) {
     if (section.empty() || sectionsSeen.count(section) > 0) return;
     sectionsSeen.insert(section);
     if (runFiles && section == "process") out += "process-type learn+test\n";
@@ -205,7 +216,7 @@ std::string render(const Problem &problem, const Candidate &values, bool runFile
         emit(d);
   };
   std::string current;
-  for (const DescriptionLine &line : problem.lines) {
+  for (const DescriptionLine& line : problem.lines) {
     if (line.header) {
       close_block(current);
       current = line.section;
@@ -216,7 +227,7 @@ std::string render(const Problem &problem, const Candidate &values, bool runFile
     bool handled = false;
     if (!line.comment && !line.words.empty()) {
       for (size_t d = 0; d < problem.dimensions.size(); ++d) {
-        const Dimension &dim = problem.dimensions[d];
+        const Dimension& dim = problem.dimensions[d];
         bool match = dim.attribute
                          ? (line.section == "attributes" && line.words[0] == dim.key)
                          : (line.section == dim.section && lower(line.words[0]) == dim.key);
@@ -249,7 +260,7 @@ std::string render(const Problem &problem, const Candidate &values, bool runFile
   return out;
 }
 
-bool write_text(const std::string &path, const std::string &text) {
+bool write_text(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
@@ -258,7 +269,7 @@ bool write_text(const std::string &path, const std::string &text) {
 
 // The fold files are shared by every candidate's runs: linked into each run's
 // folder where the file system allows it, else copied.
-void link_or_copy(const std::string &from, const std::string &to) {
+void link_or_copy(const std::string& from, const std::string& to) {
   std::error_code failed;
   fs::create_hard_link(from, to, failed);
   if (failed) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
@@ -273,7 +284,7 @@ struct Job {
 };
 
 struct Runner {
-  const TuneOptions &options;
+  const TuneOptions& options;
   std::string root;  // the temporary folder
   std::vector<std::vector<std::vector<size_t>>> folds;
   Clock::time_point deadline;
@@ -282,7 +293,7 @@ struct Runner {
   size_t tried = 0;
   double best = -1;
 
-  explicit Runner(const TuneOptions &o) : options(o) {}
+  explicit Runner(const TuneOptions& o) : options(o) {}
 
   void show_progress() {
     if (!options.progress) return;
@@ -292,7 +303,7 @@ struct Runner {
     std::fflush(stderr);
   }
 
-  pid_t spawn(const Job &job) {
+  pid_t spawn(const Job& job) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, job.dir.c_str());
@@ -301,7 +312,7 @@ struct Runner {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string program = options.corvela;
     std::string argument = "run.cvp";
-    char *argv[] = {program.data(), argument.data(), nullptr};
+    char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = -1;
     int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -309,7 +320,7 @@ struct Runner {
   }
 
   // Reads the result lines of a fold run's final rule set into score.
-  static void add_result(const std::string &path, size_t expected, Score &score) {
+  static void add_result(const std::string& path, size_t expected, Score& score) {
     std::ifstream in(path);
     std::string line;
     bool final = false;
@@ -337,8 +348,8 @@ struct Runner {
   // Runs every fold of every candidate of the batch that has no score yet.
   // Returns false when the time or candidate budget ended the batch (its scores
   // are then not used).
-  bool evaluate(const Problem &problem, const std::vector<Candidate> &candidates,
-                const std::vector<size_t> &batch, std::vector<Score> &scores) {
+  bool evaluate(const Problem& problem, const std::vector<Candidate>& candidates,
+                const std::vector<size_t>& batch, std::vector<Score>& scores) {
     std::vector<Job> jobs;
     std::vector<size_t> fresh;
     for (size_t c : batch) {
@@ -386,8 +397,8 @@ struct Runner {
       if (pid == 0) {
         if (Clock::now() >= deadline) {
           cut = true;
-          for (const auto &[child, index] : running) kill(child, SIGKILL);
-          for (const auto &[child, index] : running) waitpid(child, &status, 0);
+          for (const auto& [child, index] : running) kill(child, SIGKILL);
+          for (const auto& [child, index] : running) waitpid(child, &status, 0);
           running.clear();
           break;
         }
@@ -398,9 +409,9 @@ struct Runner {
       if (pid < 0) break;
       auto it = running.find(pid);
       if (it == running.end()) continue;
-      const Job &job = jobs[it->second];
+      const Job& job = jobs[it->second];
       running.erase(it);
-      Score &score = scores[job.candidate];
+      Score& score = scores[job.candidate];
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) score.ok = false;
       if (score.ok)
         add_result(job.dir + "/run.out",
@@ -411,7 +422,7 @@ struct Runner {
     if (cut) {
       outOfTime = true;
       for (size_t c : fresh) scores[c] = Score{};
-      for (const Job &job : jobs) fs::remove_all(job.dir);
+      for (const Job& job : jobs) fs::remove_all(job.dir);
       return false;
     }
     for (size_t c : fresh) {
@@ -426,8 +437,8 @@ struct Runner {
 
 }  // namespace
 
-bool read_description(const std::string &path, std::vector<DescriptionLine> &lines,
-                      std::string &error) {
+bool read_description(const std::string& path, std::vector<DescriptionLine>& lines,
+                      std::string& error) {
   std::ifstream in(path);
   if (!in || fs::is_directory(path)) {
     error = path + ": cannot be opened";
@@ -451,20 +462,20 @@ bool read_description(const std::string &path, std::vector<DescriptionLine> &lin
 }
 
 std::vector<std::vector<std::vector<size_t>>> make_folds(
-    const std::vector<std::string> &classOfLine, int folds, int repeats, unsigned seed) {
+    const std::vector<std::string>& classOfLine, int folds, int repeats, unsigned seed) {
   // Lines are dealt to the folds class by class, in a seeded order within each
   // class, so every fold holds about its share of each class. The draw uses
   // only the 32-bit outputs of std::mt19937, which the standard fixes, so a
   // seed gives the same folds everywhere.
   std::mt19937 random(seed);
   std::vector<std::string> classes;
-  for (const std::string &c : classOfLine)
+  for (const std::string& c : classOfLine)
     if (std::find(classes.begin(), classes.end(), c) == classes.end()) classes.push_back(c);
   std::vector<std::vector<std::vector<size_t>>> result;
   for (int r = 0; r < repeats; ++r) {
     std::vector<std::vector<size_t>> foldLines(static_cast<size_t>(folds));
     size_t dealt = 0;
-    for (const std::string &c : classes) {
+    for (const std::string& c : classes) {
       std::vector<size_t> members;
       for (size_t i = 0; i < classOfLine.size(); ++i)
         if (classOfLine[i] == c) members.push_back(i);
@@ -474,13 +485,13 @@ std::vector<std::vector<std::vector<size_t>>> make_folds(
       }
       for (size_t m : members) foldLines[dealt++ % static_cast<size_t>(folds)].push_back(m);
     }
-    for (auto &fold : foldLines) std::sort(fold.begin(), fold.end());
+    for (auto& fold : foldLines) std::sort(fold.begin(), fold.end());
     result.push_back(foldLines);
   }
   return result;
 }
 
-int run_tuner(const TuneOptions &options) {
+int run_tuner(const TuneOptions& options) {
   Problem problem;
   std::string error;
   if (!read_description(options.description, problem.lines, error)) {
@@ -490,7 +501,7 @@ int run_tuner(const TuneOptions &options) {
   // The attributes in column order, the class and the training file.
   std::vector<std::vector<std::string>> attributes;
   size_t lineNumber = 0, classAttrLine = 0;
-  for (const DescriptionLine &line : problem.lines) {
+  for (const DescriptionLine& line : problem.lines) {
     ++lineNumber;
     if (line.comment || line.header || line.words.empty()) continue;
     std::string key = lower(line.words[0]);
@@ -502,7 +513,7 @@ int run_tuner(const TuneOptions &options) {
       classAttrLine = lineNumber;
     }
   }
-  const std::string &name = options.description;
+  const std::string& name = options.description;
   if (problem.trainingFile.empty()) {
     std::fprintf(stderr, "corvela-tune: %s: no tset-file entry in the files section\n",
                  name.c_str());
@@ -528,7 +539,7 @@ int run_tuner(const TuneOptions &options) {
   // The dimensions: each numeric attribute with intervals chosen from the
   // training set (the class excepted), then the learning and classification
   // settings.
-  for (const auto &words : attributes) {
+  for (const auto& words : attributes) {
     if (words.size() < 4 || words[1] != "R" || words[2] != "S" || words[0] == problem.classAttr)
       continue;
     Dimension dim;
@@ -539,11 +550,11 @@ int run_tuner(const TuneOptions &options) {
     dim.options = scheme_options();
     problem.dimensions.push_back(dim);
   }
-  for (const auto &[key, values] : setting_options()) {
+  for (const auto& [key, values] : setting_options()) {
     Dimension dim;
     dim.section = section_of(key);
     dim.key = key;
-    for (const DescriptionLine &line : problem.lines)
+    for (const DescriptionLine& line : problem.lines)
       if (!line.comment && !line.header && !line.words.empty() && line.section == dim.section &&
           lower(line.words[0]) == key) {
         dim.original = join(line.words, 1);
@@ -552,7 +563,7 @@ int run_tuner(const TuneOptions &options) {
     dim.options = values;
     problem.dimensions.push_back(dim);
   }
-  for (Dimension &dim : problem.dimensions)
+  for (Dimension& dim : problem.dimensions)
     if (std::find(dim.options.begin(), dim.options.end(), dim.original) == dim.options.end())
       dim.options.push_back(dim.original);  // the description's own value, ranked last
 
@@ -620,7 +631,7 @@ int run_tuner(const TuneOptions &options) {
   std::vector<Candidate> candidates;
   std::vector<Score> scores;
   std::vector<std::string> starts;
-  auto index_of = [&](const Candidate &c, const std::string &start) {
+  auto index_of = [&](const Candidate& c, const std::string& start) {
     for (size_t i = 0; i < candidates.size(); ++i)
       if (candidates[i] == c) return i;
     candidates.push_back(c);
@@ -630,20 +641,20 @@ int run_tuner(const TuneOptions &options) {
   };
   const size_t n = trainingLines.size();
   const double tolerance = 1.0 / static_cast<double>(n) + 1e-9;
-  auto rank = [&](const Candidate &c) {
+  auto rank = [&](const Candidate& c) {
     size_t sum = 0;
     for (size_t d = 0; d < c.size(); ++d) {
-      const auto &values = problem.dimensions[d].options;
+      const auto& values = problem.dimensions[d].options;
       sum += static_cast<size_t>(std::find(values.begin(), values.end(), c[d]) - values.begin());
     }
     return sum;
   };
   Candidate own;
-  for (const Dimension &dim : problem.dimensions) own.push_back(dim.original);
+  for (const Dimension& dim : problem.dimensions) own.push_back(dim.original);
   std::vector<std::pair<std::string, Candidate>> startPoints = {{"own", own}};
   for (size_t s = 0; s < general_starts().size(); ++s) {
     Candidate c = own;
-    for (const auto &[key, value] : general_starts()[s])
+    for (const auto& [key, value] : general_starts()[s])
       for (size_t d = 0; d < problem.dimensions.size(); ++d)
         if ((key == "*" && problem.dimensions[d].attribute) ||
             (!problem.dimensions[d].attribute && problem.dimensions[d].key == key))
@@ -667,13 +678,13 @@ int run_tuner(const TuneOptions &options) {
   // each learning and classification setting, then each attribute's own scheme.
   std::vector<int> steps;
   bool anyAttribute = false;
-  for (const Dimension &dim : problem.dimensions) anyAttribute = anyAttribute || dim.attribute;
+  for (const Dimension& dim : problem.dimensions) anyAttribute = anyAttribute || dim.attribute;
   if (anyAttribute) steps.push_back(-1);
   for (size_t d = 0; d < problem.dimensions.size(); ++d)
     if (!problem.dimensions[d].attribute) steps.push_back(static_cast<int>(d));
   for (size_t d = 0; d < problem.dimensions.size(); ++d)
     if (problem.dimensions[d].attribute) steps.push_back(static_cast<int>(d));
-  for (const auto &[startName, startPoint] : startPoints) {
+  for (const auto& [startName, startPoint] : startPoints) {
     if (runner.outOfTime) break;
     Candidate state = startPoint;
     std::vector<std::string> notes(problem.dimensions.size());
@@ -684,9 +695,9 @@ int run_tuner(const TuneOptions &options) {
       for (int step : steps) {
         if (runner.outOfTime) break;
         std::vector<size_t> batch;
-        const std::vector<std::string> &values =
+        const std::vector<std::string>& values =
             step < 0 ? scheme_options() : problem.dimensions[static_cast<size_t>(step)].options;
-        for (const std::string &value : values) {
+        for (const std::string& value : values) {
           Candidate c = state;
           for (size_t d = 0; d < c.size(); ++d)
             if (step < 0 ? problem.dimensions[d].attribute : d == static_cast<size_t>(step))
@@ -726,14 +737,14 @@ int run_tuner(const TuneOptions &options) {
   std::string base = name;
   if (base.size() > 4 && base.ends_with(".cvp")) base.resize(base.size() - 4);
   std::string tunedPath = base + ".tuned.cvp", tablePath = base + ".tune.csv";
-  const Score &ownScore = scores[ownIndex];
-  const Score &bestScore = scores[bestIndex];
+  const Score& ownScore = scores[ownIndex];
+  const Score& bestScore = scores[bestIndex];
   std::string how = std::to_string(options.folds) + "-fold cross-validation" +
                     (repeats > 1 ? " repeated " + std::to_string(repeats) + " times" : "") +
                     " on the training file " + problem.trainingFile + " only (seed " +
                     std::to_string(options.seed) + "), unclassified lines counted as errors";
   std::string csv = "candidate,start,status,accuracy,correct,tested,unclassified";
-  for (const Dimension &dim : problem.dimensions) csv += "," + dim.key;
+  for (const Dimension& dim : problem.dimensions) csv += "," + csv_field(dim.key);
   csv += "\n";
   for (size_t c = 0; c < candidates.size(); ++c) {
     if (!scores[c].done) continue;
@@ -741,8 +752,8 @@ int run_tuner(const TuneOptions &options) {
            (scores[c].ok ? fixed4(scores[c].accuracy()) : "") + "," +
            std::to_string(scores[c].correct) + "," + std::to_string(scores[c].tested) + "," +
            std::to_string(scores[c].unclassified);
-    for (const std::string &value : candidates[c])
-      csv += "," + (value.empty() ? std::string("(default)") : value);
+    for (const std::string& value : candidates[c])
+      csv += "," + (value.empty() ? std::string("(default)") : csv_field(value));
     csv += "\n";
   }
   if (!write_text(tablePath, csv)) {
@@ -758,7 +769,7 @@ int run_tuner(const TuneOptions &options) {
     return 1;
   }
   std::vector<std::string> notes(problem.dimensions.size());
-  const Candidate &chosen = candidates[bestIndex];
+  const Candidate& chosen = candidates[bestIndex];
   for (size_t d = 0; d < problem.dimensions.size(); ++d) {
     if (chosen[d] == own[d]) continue;
     std::string was = own[d].empty() ? "not set (the default)" : "was \"" + own[d] + "\"";

@@ -31,17 +31,17 @@ struct DescriptionLine {
 
 // The description read line by line; false with error (file and line) when it
 // cannot be used for tuning.
-bool read_description(const std::string &path, std::vector<DescriptionLine> &lines,
-                      std::string &error);
+bool read_description(const std::string& path, std::vector<DescriptionLine>& lines,
+                      std::string& error);
 
 // Splits the training lines into k folds, R times, by a seeded shuffle within
 // each class (stratified): folds[r][i] lists the indices of the lines that fold
 // i of repeat r tests.
 std::vector<std::vector<std::vector<size_t>>> make_folds(
-    const std::vector<std::string> &classOfLine, int folds, int repeats, unsigned seed);
+    const std::vector<std::string>& classOfLine, int folds, int repeats, unsigned seed);
 
 // Runs the whole search and writes NAME.tuned.cvp and NAME.tune.csv; prints a
 // summary on standard output. Returns the exit status (0 done, 1 failure).
-int run_tuner(const TuneOptions &options);
+int run_tuner(const TuneOptions& options);
 
 }  // namespace corvela_tune
