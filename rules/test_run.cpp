@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "rules/rule_firing.h"
 #include "rules/rules_file.h"
 #include "run/drivers.h"
 #include "run/line_reader.h"
@@ -303,6 +304,7 @@ TestResult run_test_pass(Problem& problem, const TestPass& pass) {
 }
 
 TestResult test_rules(Problem& problem, const SEtreeNode& root) {
+  if (log_item_on(problem, LOG_RULE_FIRING)) return test_rules_with_firing(problem, root);
   const TestPass pass{.classify = classify_by_rules,
                       .model = const_cast<SEtreeNode*>(&root),
                       .writeResult = write_votes_and_percentage,

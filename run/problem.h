@@ -15,7 +15,7 @@ constexpr int MAX_FOCUS = 5;
 constexpr int MAX_WORD = 63;
 constexpr int NAME_SIZE = 64;
 constexpr int MAX_WORDS = 46;
-constexpr int NUM_LOG_ITEMS = 11;
+constexpr int NUM_LOG_ITEMS = 12;
 constexpr int NUM_POLICIES = 19;
 
 // Marks an unset utility or coverage minimum; also the number a "?" field reads as.
@@ -47,6 +47,7 @@ enum LogItem : int {
   LOG_CLASSIFICATION = 8,
   LOG_CORRELATION = 9,
   LOG_DISCRETE_CORRELATION = 10,
+  LOG_RULE_FIRING = 11,  // a test pass of a rule set writes "<final-rules-file>.fired"
 };
 
 // Slots of the exploration-policy flags, in the order of the policy words.

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root="$(pwd)"
 bash scripts/install_deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target corvela corvela-import
+cmake --build build -j2 --target corvela corvela-import corvela-tune corvela-report
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/corvela-demo-XXXXXX")"
 cp examples/iris/corvela.cvp examples/iris/iris.trn examples/iris/iris.tst "$work/"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the examples: the iris, wine and breast-cancer data from the CSV files that Debian's
 # python3-sklearn package ships, each turned into a CSV file with a header row, imported by
-# corvela-import, run by corvela, and described in a README that shows what the run printed.
+# corvela-import (imported.cvp), its settings chosen by corvela-tune on the training part
+# with a fixed budget of candidates (corvela.cvp), run by corvela, and described in a README
+# that shows what the run printed.
 # The weather example's files are written by hand; only its README is made here.
 # Run from anywhere; installs python3-sklearn with apt-get when its data is missing.
 set -euo pipefail
@@ -16,7 +18,7 @@ if [ ! -f "$data/iris.csv" ]; then
 fi
 bash scripts/install_deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target corvela corvela-import
+cmake --build build -j2 --target corvela corvela-import corvela-tune corvela-report
 
 # The package's files begin with a line "rows,columns,class names..." and give each row's
 # class as a number; this writes the header row and the class names instead.
@@ -85,16 +87,41 @@ write_readme() {
   rm -r "$(dirname "$log")"
 }
 
-IMPORTED="The settings are the general ones that \`corvela-import\` writes for any data set
-  (see the comments in \`corvela.cvp\`); they are not tuned for this data. Settings chosen by
-  cross-validation on the training part will replace them once cross-validation is built."
+# The fixed budget of the tuner: a number of candidates, not a time, so that the choice is
+# the same on any machine (the time budget is set far above what the search needs).
+CANDIDATES=300
+
+IMPORTED="\`corvela.cvp\` is \`imported.cvp\` with the settings that
+  \`corvela-tune imported.cvp --max-candidates $CANDIDATES --seed 1\` chose by 5-fold
+  cross-validation on the training part alone (the changed lines say so in a comment, with
+  the figure that chose them); the test part was not used."
+
+# The test result of a description of the folder, for the README: the last line of the log,
+# and the accuracy over all test rows (unclassified ones count as wrong) by corvela-report.
+# test_result FOLDER NAME DESCRIPTION
+test_result() {
+  local work
+  work="$(mktemp -d "${TMPDIR:-/tmp}/corvela-example-XXXXXX")"
+  cp "examples/$1/$3" "examples/$1"/*.trn "examples/$1"/*.tst "$work/"
+  (cd "$work" && "$root/build/corvela" "$3" >/dev/null)
+  printf '`%s`, accuracy over all test rows %s' "$(grep '^FINAL RULE SET' "$work/$2.log")" \
+    "$("$root/build/corvela-report" "$work/$2.out" --format csv | sed -n 's/^accuracy,,,//p')"
+  rm -r "$work"
+}
 
 # import_example FOLDER NAME SOURCE HEADER
 import_example() {
   mkdir -p "examples/$1"
   to_csv "$data/$3" "$4" >"examples/$1/$2.csv"
-  said="$(cd "examples/$1" && "$root/build/corvela-import" "$2.csv" --name "$2" --description corvela.cvp)"
-  echo "$said"
+  said="$(cd "examples/$1" && "$root/build/corvela-import" "$2.csv" --name "$2" --description imported.cvp)"
+  (cd "examples/$1" &&
+    "$root/build/corvela-tune" imported.cvp --max-candidates "$CANDIDATES" --budget 100000 \
+      --seed 1 >/dev/null &&
+    sed 's/^\* Run it with: corvela imported.cvp$/* Run it with: corvela corvela.cvp/' \
+      imported.tuned.cvp >corvela.cvp &&
+    rm imported.tuned.cvp imported.tune.csv)
+  before="$(test_result "$1" "$2" imported.cvp)"
+  after="$(test_result "$1" "$2" corvela.cvp)"
 }
 
 import_example iris iris iris.csv "sepal_length,sepal_width,petal_length,petal_width,species"
@@ -107,10 +134,11 @@ package, a copy of the Iris data set of the UCI Machine Learning Repository (R. 
 the Creative Commons Attribution 4.0 licence. The package is under the BSD 3-clause licence." \
 "- \`iris.csv\`: the data with a header row, made from the package's file by
   \`scripts/make_examples.sh\`.
-- \`iris.trn\`, \`iris.tst\` and \`corvela.cvp\`: written by
-  \`corvela-import iris.csv --name iris --description corvela.cvp\`, which keeps a third of each
+- \`iris.trn\`, \`iris.tst\` and \`imported.cvp\`: written by
+  \`corvela-import iris.csv --name iris --description imported.cvp\`, which keeps a third of each
   species for testing (seed 1) and says: \`$said\`.
-  $IMPORTED"
+  $IMPORTED
+  On the test part the importer's settings give $before; the tuned ones give $after."
 
 import_example wine wine wine_data.csv \
   "alcohol,malic_acid,ash,alcalinity_of_ash,magnesium,total_phenols,flavanoids,nonflavanoid_phenols,proanthocyanins,color_intensity,hue,od280/od315_of_diluted_wines,proline,cultivar"
@@ -126,10 +154,11 @@ under the Creative Commons Attribution 4.0 licence. The package is under the BSD
 licence. The cultivars are named \`class_0\`, \`class_1\` and \`class_2\` as in the package." \
 "- \`wine.csv\`: the data with a header row, made from the package's file by
   \`scripts/make_examples.sh\`.
-- \`wine.trn\`, \`wine.tst\` and \`corvela.cvp\`: written by
-  \`corvela-import wine.csv --name wine --description corvela.cvp\`, which keeps a third of each
+- \`wine.trn\`, \`wine.tst\` and \`imported.cvp\`: written by
+  \`corvela-import wine.csv --name wine --description imported.cvp\`, which keeps a third of each
   cultivar for testing (seed 1) and says: \`$said\`.
-  $IMPORTED"
+  $IMPORTED
+  On the test part the importer's settings give $before; the tuned ones give $after."
 
 bc_header="mean radius,mean texture,mean perimeter,mean area,mean smoothness,mean compactness,mean concavity,mean concave points,mean symmetry,mean fractal dimension"
 bc_header="$bc_header,radius error,texture error,perimeter error,area error,smoothness error,compactness error,concavity error,concave points error,symmetry error,fractal dimension error"
@@ -147,10 +176,11 @@ W. N. Street and O. L. Mangasarian, 1995), which the repository offers under the
 Commons Attribution 4.0 licence. The package is under the BSD 3-clause licence." \
 "- \`breast_cancer.csv\`: the data with a header row (the column names hold blanks, which the
   importer turns into underscores), made from the package's file by \`scripts/make_examples.sh\`.
-- \`breast_cancer.trn\`, \`breast_cancer.tst\` and \`corvela.cvp\`: written by
-  \`corvela-import breast_cancer.csv --name breast_cancer --description corvela.cvp\`, which keeps a
+- \`breast_cancer.trn\`, \`breast_cancer.tst\` and \`imported.cvp\`: written by
+  \`corvela-import breast_cancer.csv --name breast_cancer --description imported.cvp\`, which keeps a
   third of each diagnosis for testing (seed 1) and says: \`$said\`.
-  $IMPORTED"
+  $IMPORTED
+  On the test part the importer's settings give $before; the tuned ones give $after."
 
 write_readme weather weather "Weather" \
 "The classic toy problem: days of weather and whether the game was played, with a nominal

@@ -63,6 +63,8 @@ int run(const std::string& dir, const Command& command, std::string& shown) {
   std::string program = command.words[0];
   if (program == "corvela") program = CORVELA_BIN;
   if (program == "corvela-import") program = CORVELA_IMPORT_BIN;
+  if (program == "corvela-tune") program = CORVELA_TUNE_BIN;
+  if (program == "corvela-report") program = CORVELA_REPORT_BIN;
   const std::string outPath = dir + "/.shown";
   pid_t pid = fork();
   if (pid == 0) {

@@ -6,7 +6,8 @@
 // `<name>.end` is compared with the end of the run's file `<name>` only, for runs whose
 // earlier lines depend on the process id (the folds of a cross-validation). No run may leave a fold file of
 // a cross-validation ("<number>.<number>.tmp") behind.
-// A case with a `program` file holding "corvela-import" runs the importer instead of corvela.
+// A case with a `program` file holding "corvela-import" (or "corvela-report") runs that
+// program instead of corvela.
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -87,9 +88,11 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
     if (name == "expected" || name == "args" || name == "program") continue;
     write_file(work + "/" + name, read_file(caseDir + "/" + name));
   }
-  const bool importer = read_file(caseDir + "/program").rfind("corvela-import", 0) == 0;
-  ProgramResult result = importer ? run_program(CORVELA_IMPORT_BIN, work, read_args(caseDir))
-                                  : run_corvela(work, read_args(caseDir));
+  const std::string program = read_file(caseDir + "/program");
+  std::string binary = CORVELA_BIN;
+  if (program.rfind("corvela-import", 0) == 0) binary = CORVELA_IMPORT_BIN;
+  if (program.rfind("corvela-report", 0) == 0) binary = CORVELA_REPORT_BIN;
+  ProgramResult result = run_program(binary, work, read_args(caseDir));
 
   const std::string expected = caseDir + "/expected";
   EXPECT_EQ(result.status, std::stoi(read_file(expected + "/status"))) << result.err;

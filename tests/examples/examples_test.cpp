@@ -1,6 +1,7 @@
 // The shipped examples stay true: each folder's description runs with no argument, its
 // README shows the rules and the test result that the run prints, and an example made from a
-// CSV file is what corvela-import makes of that file today.
+// CSV file is what corvela-import makes of that file today (imported.cvp; its corvela.cvp
+// holds the settings corvela-tune chose from there).
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -118,9 +119,9 @@ TEST_P(ImportedExample, FilesAreWhatTheImporterMakesOfTheCsv) {
   const std::string work = make_temp_dir();
   write_file(work + "/" + csv, read_file(folder + "/" + csv));
   ProgramResult imported =
-      run_program(CORVELA_IMPORT_BIN, work, {csv, "--name", base, "--description", "corvela.cvp"});
+      run_program(CORVELA_IMPORT_BIN, work, {csv, "--name", base, "--description", "imported.cvp"});
   ASSERT_EQ(imported.status, 0) << imported.err;
-  for (const std::string& name : {base + ".trn", base + ".tst", std::string("corvela.cvp")}) {
+  for (const std::string& name : {base + ".trn", base + ".tst", std::string("imported.cvp")}) {
     EXPECT_EQ(read_file(work + "/" + name), read_file(folder + "/" + name)) << name;
   }
 }
