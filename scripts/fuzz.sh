@@ -47,15 +47,19 @@ for target in "${targets[@]}"; do
   # The harnesses write files (a description may name output and log files) in their
   # working folder: a scratch folder of their own, removed afterwards.
   work="$(mktemp -d "$top/build-fuzz/work.XXXXXX")"
-  echo "== $target: ${seconds}s"
+  # libFuzzer's own report goes to build-fuzz/<target>.log; the terminal gets one line a
+  # target, or the end of that report when the target fails.
+  log="$top/build-fuzz/$target.log"
   status=0
   (cd "$work" && ASAN_OPTIONS=detect_leaks=1 "$top/build-fuzz/fuzz/$target" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$top/build-fuzz/artifacts/$target-" \
-    "$top/build-fuzz/corpus/$name" "$top/fuzz/corpus/$name") || status=$?
+    "$top/build-fuzz/corpus/$name" "$top/fuzz/corpus/$name") >"$log" 2>&1 || status=$?
   rm -rf "$work"
   if [ "$status" -ne 0 ]; then
-    echo "fuzz.sh: $target found a failing input (see build-fuzz/artifacts/)" >&2
+    tail -n 60 "$log" >&2
+    echo "fuzz.sh: $target found a failing input (see build-fuzz/artifacts/ and $log)" >&2
     exit "$status"
   fi
+  echo "fuzz.sh: $target: $(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1), no failing input"
 done
