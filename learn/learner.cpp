@@ -18,6 +18,7 @@
 #include "learn/expand.h"
 #include "learn/measures.h"
 #include "learn/new_rules.h"
+#include "learn/reduce.h"
 #include "learn/search_queue.h"
 #include "learn/setree.h"
 #include "rules/condition_form.h"
@@ -36,8 +37,9 @@ struct LearnRun {
   std::unique_ptr<DataSet> set;
   SEtreeNode* root = nullptr;
   QueueEntry* queue = nullptr;
-  int breakpoint = 0;   // the current breakpoint b
-  bool failed = false;  // a file could not be written or tested: the run ends with -1
+  int breakpoint = 0;    // the current breakpoint b
+  int waitingTaken = 0;  // nodes taken in state U: the search has moved on when it grows
+  bool failed = false;   // a file could not be written or tested: the run ends with -1
   // The node being handled: its path and positions, root first, and L.
   std::array<Condition, MAX_DEPTH> path{};
   std::array<std::int16_t, MAX_DEPTH> positions{};
@@ -96,7 +98,7 @@ bool test_rule_set(Problem& problem, const SEtreeNode& root) {
 }
 
 // Ends the run as failed: says why through log_failure, gives back the training set, tree
-// and queue, and returns -1. Also ends runs that reach a step this build cannot take yet.
+// and queue, and returns -1.
 int fail_run(const Problem& problem, LearnRun& run, const char* what) {
   log_failure(problem, what);
   release_run(run);
@@ -165,7 +167,72 @@ void write_statistics(const Problem& problem) {
 namespace {
 
 // Outcome of one step of the driver.
-enum StepResult { STEP_GO_ON, STEP_STOP, STEP_FAILED };
+enum StepResult { STEP_GO_ON, STEP_STOP };
+
+// Counts the rules of a loaded tree per class and marks the rows each one covers, so that
+// the search goes on judging nodes by the rows no rule covers yet. Walks only below nodes
+// with rules.
+void restore_rules_at(Problem& problem, DataSet& set, const SEtreeNode& node, Condition* path,
+                      int level) {
+  if (level >= MAX_DEPTH) return;
+  path[level] = Condition{node.attribute, node.value};
+  if (node.state == STATE_RULE) {
+    if (node.ruleClass >= 0 && node.ruleClass < MAX_CLASSES) {
+      problem.rulesPerClass[static_cast<std::size_t>(node.ruleClass)] += 1;
+    }
+    mark_covered(problem, set, path, level + 1, node.ruleClass);
+    return;
+  }
+  for (const SEtreeNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
+    if (child->ruleCount > 0) restore_rules_at(problem, set, *child, path, level + 1);
+  }
+}
+
+// Start from a saved tree or a rules file ("initial-setree-file"): load it, dump it, restore
+// the rule counts per class and the coverage marks, rebuild the queue from its waiting nodes,
+// requeue the root with "reexpand-root", and list and test the rule set it holds. A file that
+// cannot be opened or read ends the run (-1, the run's records given back): a search that
+// was asked to go on must not silently start again from nothing.
+int resume_search(Problem& problem, LearnRun& run) {
+  std::FILE* log = problem.logStream;
+  std::fprintf(log, "Loading SEtree %s !!\n", problem.initialSetreeFile.data());
+  bool opened = true;
+  run.root = load_setree_file(problem, problem.initialSetreeFile.data(), &opened);
+  if (run.root == nullptr) {
+    if (!opened) std::fprintf(log, "\n");  // the open failure has no line end of its own
+    return fail_run(problem, run, "Cannot start the search from the initial SEtree file");
+  }
+  SEtreeNode& root = *run.root;
+  dump_tree(problem, root);
+  problem.rulesPerClass.fill(0);
+  Condition path[MAX_DEPTH];
+  for (const SEtreeNode* child = root.firstChild; child != nullptr; child = child->nextSibling) {
+    if (child->ruleCount > 0) restore_rules_at(problem, *run.set, *child, path, 0);
+  }
+  reset_queue(problem, run.queue);
+  rebuild_queue(problem, root, run.queue);
+  if (problem.reexpandRoot != 0) {
+    if (root.expandInfo != nullptr && root.expandInfo->queueEntry != nullptr) {
+      mark_dead(problem, root.expandInfo->queueEntry);  // queued already by the rebuild
+    }
+    if (root.expandInfo != nullptr) release_expand_info(problem, root);
+    root.state = STATE_U;
+    auto* info = new ExpandInfo{};
+    int count = 0;
+    for (int a = 0; a < problem.numAttributes && a < MAX_ATTRIBUTES; ++a) {
+      if (a != problem.classAttr)
+        info->candidates[static_cast<std::size_t>(count++)] = static_cast<std::int16_t>(a);
+    }
+    info->candidateCount = static_cast<std::int16_t>(count);
+    root.expandInfo = info;
+    enqueue_node(problem, run.queue, root, 0.0f);
+  }
+  std::fprintf(log, "Starting with Rules:\n");
+  list_rules(problem, root, false);
+  // A "learn" run may have no test file; only the final test decides the run's status.
+  test_rule_set(problem, root);
+  return 0;
+}
 
 // Start: loads the training set, prepares the focus subtrees and priors, and makes or loads
 // the tree and its queue. Returns 0, or the negative status the run ends with (the run's
@@ -187,21 +254,15 @@ int start_run(Problem& problem, LearnRun& run) {
   run.breakpoint = first_breakpoint(problem);
   problem.nodesExpanded = 0;
 
+  // Row arrays belong to one run; a loaded tree has none.
+  problem.tsetPtrsTotal = 0;
+  reset_queue(problem, run.queue);
   if (problem.initialSetreeFile[0] != '\0') {
-    std::fprintf(log, "Loading SEtree %s !!\n", problem.initialSetreeFile.data());
-    SEtreeNode* loadedTree = load_setree_file(problem, problem.initialSetreeFile.data());
-    if (loadedTree == nullptr) {
-      std::fprintf(log, "\n");
-      return fail_run(problem, run, "Cannot start the search from the initial SEtree file");
-    }
-    run.root = loadedTree;
-    return fail_run(problem, run,
-                    "Resuming a search from a saved SEtree is not available in this build");
+    if (resume_search(problem, run) < 0) return -1;
+  } else {
+    run.root = make_root(problem, *run.set);
+    enqueue_node(problem, run.queue, *run.root, 0.0f);
   }
-
-  run.root = make_root(problem, *run.set);
-  enqueue_node(problem, run.queue, *run.root, 0.0f);
-  problem.queueSize = 1;
 
   std::fprintf(log, "Start Search\n");
   std::fflush(log);
@@ -226,6 +287,7 @@ SEtreeNode* take_and_recount(Problem& problem, LearnRun& run, float& priority) {
               run.positions[static_cast<std::size_t>(j)]);
   }
   run.length = length;
+  if (node->state == STATE_U) run.waitingTaken += 1;
   recount_node(problem, *run.set, *node, run.path.data(), length);
   return node;
 }
@@ -259,10 +321,11 @@ StepResult breakpoint_step(Problem& problem, LearnRun& run) {
 
 // Handles the node taken: re-expands a reduced node; otherwise it becomes a rule when it
 // passes the acceptance test, is deleted at the depth limit, or is expanded.
-StepResult handle_node(Problem& problem, LearnRun& run, SEtreeNode* node) {
+void handle_node(Problem& problem, LearnRun& run, SEtreeNode* node) {
   if (node->state == STATE_R) {
-    fail_run(problem, run, "Re-expanding a reduced search node is not available in this build");
-    return STEP_FAILED;
+    reexpand_node(problem, *run.set, *node, run.path.data(), run.length, run.positions.data(),
+                  run.queue, run.waitingTaken);
+    return;
   }
   float significanceOut = -1.0f;
   float utilityOut = -1.0f;
@@ -279,27 +342,25 @@ StepResult handle_node(Problem& problem, LearnRun& run, SEtreeNode* node) {
     expand_node(problem, *run.set, *node, run.path.data(), run.length, run.positions.data(),
                 run.queue);
   }
-  return STEP_GO_ON;
 }
 
 // Housekeeping after each node: the periodic save of the tree with the reconditioning of
 // the queue, and the reduction of a queue grown beyond its limit.
-StepResult housekeeping(Problem& problem, LearnRun& run) {
+void housekeeping(Problem& problem, LearnRun& run) {
   std::FILE* log = problem.logStream;
   if (problem.nodesExpanded != 0 && problem.queueSaveFactor > 0 &&
       problem.nodesExpanded % problem.queueSaveFactor == 0) {
     std::fprintf(log, "Saving SEtree (%d)\n", problem.nodesExpanded);
-    write_setree_file(problem, "setree.save", *run.root);
-    fail_run(problem, run, "Reconditioning the search queue is not available in this build");
-    return STEP_FAILED;
+    // A save that cannot be written is reported on the log and the previous save stays
+    // whole; the search goes on.
+    (void)write_setree_file(problem, "setree.save", *run.root);
+    recondition_queue(problem, *run.root, run.queue);
   }
   if (problem.queueSize > problem.maxMemQueueSize) {
     std::fprintf(log, "Corvela: Must reduce Queue (%d)\n", problem.queueSize);
-    fail_run(problem, run, "Reducing the search queue is not available in this build");
-    return STEP_FAILED;
+    reduce_queue(problem, run.queue, run.waitingTaken);
   }
   std::fflush(log);
-  return STEP_GO_ON;
 }
 
 // Finish: drains the queue, writes and tests the final rule set, gives back the run's
@@ -342,8 +403,8 @@ int learn_rules(Problem& problem) {
       trace_node(problem, *node, run.path.data(), run.length, priority);
     }
     if (breakpoint_step(problem, run) == STEP_STOP) break;
-    if (handle_node(problem, run, node) == STEP_FAILED) return -1;
-    if (housekeeping(problem, run) == STEP_FAILED) return -1;
+    handle_node(problem, run, node);
+    housekeeping(problem, run);
   }
   return finish_run(problem, run);
 }

@@ -14,8 +14,9 @@ int write_setree_file(const Problem& problem, const char* fileName, const SEtree
   return write_tree_file(problem, fileName, root, false);
 }
 
-SEtreeNode* load_setree_file(Problem& problem, const char* fileName) {
+SEtreeNode* load_setree_file(Problem& problem, const char* fileName, bool* opened) {
   std::FILE* stream = std::fopen(fileName, "r");
+  if (opened != nullptr) *opened = stream != nullptr;
   if (stream == nullptr) {
     std::fprintf(problem.logStream, "Cannot open input rules file %s", fileName);
     std::fflush(problem.logStream);

@@ -170,31 +170,29 @@ TEST(LearnRun, TheSameDescriptionAndDataGiveTheSameFilesEveryRun) {
   EXPECT_EQ(runs[0], runs[1]);
 }
 
-// Steps that a later build provides end the run with a message and a failure status; they
-// never let it pass for a finished search.
-TEST(LearnRun, StepsNotAvailableYetFailTheRun) {
+// The periodic save with its reconditioning, and the reduction of a queue over its limit,
+// keep the search going to its end: the run writes its rules and ends with status 0.
+TEST(LearnRun, SavingAndReducingTheQueueLetTheSearchFinish) {
   struct Case {
     const char* process;
-    const char* before;  // the line the loop writes before the step
-    const char* message;
+    std::vector<const char*> lines;  // lines the log must hold
   };
   const Case cases[] = {
-      {"queue-save-factor 1\n", "Saving SEtree (1)\n",
-       "Corvela: Reconditioning the search queue is not available in this build\n"},
-      {"max-mem-queue-size 1\n", "Corvela: Must reduce Queue (",
-       "Corvela: Reducing the search queue is not available in this build\n"},
+      {"queue-save-factor 1\n",
+       {"Saving SEtree (1)\n", "Reconditioning Queue (", "New Queue Done ("}},
+      {"max-mem-queue-size 1\n",
+       {"Corvela: Must reduce Queue (", "Reducing Search Queue (", "Done Reducing Search Queue ("}},
   };
   for (const Case& c : cases) {
     const std::string dir = make_temp_dir();
     write_run(dir, 30, "", c.process, "");
     auto result = run_corvela(dir, {"problem.cvp"});
-    EXPECT_EQ(result.status, 255) << c.message;
     const std::string log = read_file(dir + "/run.log");
-    const std::string tail = c.message;
-    ASSERT_GE(log.size(), tail.size());
-    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
-    EXPECT_NE(log.find(c.before), std::string::npos) << c.before;
-    EXPECT_FALSE(testing::file_exists(dir + "/run.rul")) << c.message;
+    EXPECT_EQ(result.status, 0) << c.process << log;
+    for (const char* line : c.lines) EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("not available"), std::string::npos) << c.process;
+    EXPECT_NE(log.find("FINAL RULE SET"), std::string::npos) << c.process;
+    EXPECT_TRUE(testing::file_exists(dir + "/run.rul")) << c.process;
   }
 }
 
