@@ -229,8 +229,8 @@ int resume_search(Problem& problem, LearnRun& run) {
   }
   std::fprintf(log, "Starting with Rules:\n");
   list_rules(problem, root, false);
-  // A "learn" run may have no test file; only the final test decides the run's status.
-  test_rule_set(problem, root);
+  // A "learn" run may name no test file; only the final test decides the run's status.
+  if (problem.psetFile[0] != '\0') test_rule_set(problem, root);
   return 0;
 }
 
