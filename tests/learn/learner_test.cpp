@@ -1,6 +1,8 @@
 #include "learn/learner.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run/description.h"
 #include "run/drivers.h"
 #include "tests/support/test_support.h"
 
@@ -194,6 +197,51 @@ TEST(LearnRun, SavingAndReducingTheQueueLetTheSearchFinish) {
     EXPECT_NE(log.find("FINAL RULE SET"), std::string::npos) << c.process;
     EXPECT_TRUE(testing::file_exists(dir + "/run.rul")) << c.process;
   }
+}
+
+// A save that cannot be written is reported naming the file; the previous save stays whole
+// and the search goes on to its end.
+TEST(LearnRun, ASaveThatCannotBeWrittenKeepsThePreviousOneAndTheSearchGoesOn) {
+  const std::string dir = make_temp_dir();
+  write_run(dir, 30, "", "queue-save-factor 1\n", "");
+  write_file(dir + "/setree.save", "previous\n");
+  ASSERT_EQ(mkdir((dir + "/setree.save.partial").c_str(), 0700), 0);  // blocks the new file
+  auto result = run_corvela(dir, {"problem.cvp"});
+  const std::string log = read_file(dir + "/run.log");
+  EXPECT_EQ(result.status, 0) << log;
+  EXPECT_NE(log.find("Saving SEtree (1)\nCorvela: Cannot create rules file setree.save\n"
+                     "Reconditioning Queue ("),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(read_file(dir + "/setree.save"), "previous\n");
+  EXPECT_NE(log.find("FINAL RULE SET"), std::string::npos);
+}
+
+// The row indices held by a run are counted from zero in each run, whatever an earlier run
+// in the same process left in the count: the second run learns exactly what a first does.
+TEST(LearnRun, EachRunCountsItsRowArraysFromZero) {
+  const std::string dir = make_temp_dir();
+  write_run(dir, 300, "", "", "");
+  auto fresh = run_corvela(dir, {"problem.cvp"});
+  ASSERT_EQ(fresh.status, 0);
+  const std::string freshLog = read_file(dir + "/run.log");
+  // Every array is given back by the end; a count carried over would show here.
+  ASSERT_NE(freshLog.find("Number of TSET ptrs: 0\n"), std::string::npos);
+
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  auto problem = std::make_unique<Problem>();
+  int status = load_description("problem.cvp", *problem);
+  if (status >= 0) {
+    problem->tsetPtrsTotal = problem->maxTsetPtrs;  // as if an earlier run had used them all
+    status = learn_rules(*problem);
+    std::fclose(problem->logStream);
+    std::fclose(problem->outputStream);
+  }
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(dir + "/run.log"), freshLog);
 }
 
 }  // namespace
