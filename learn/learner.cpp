@@ -1,7 +1,9 @@
 // The learning driver: loads the training set, searches the set-enumeration tree best-first
-// from a single root, turns the nodes that pass the acceptance test into rules, writes rule
-// files at breakpoints and at the end, tests the rule set for "learn+test" runs and writes
-// the run statistics. One run owns its training set, tree and queue from start to end.
+// from a single root or from a saved tree, turns the nodes that pass the acceptance test into
+// rules, keeps the queue within its limit (reduction, and reconditioning after each periodic
+// save of the tree), writes rule files at breakpoints and at the end, tests the rule set for
+// "learn+test" runs and writes the run statistics. One run owns its training set, tree and
+// queue from start to end.
 
 #include "learn/learner.h"
 

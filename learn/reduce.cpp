@@ -22,6 +22,12 @@ namespace {
 // The smallest priority a folded parent starts from.
 constexpr float NO_PRIORITY = 1e10f;
 
+// A reduction goes on while at least this many nodes wait; computed in floats, as the
+// factor is one.
+float reduction_target(const Problem& problem) {
+  return (1.0f - problem.queueReductionFactor) * static_cast<float>(problem.maxMemQueueSize);
+}
+
 bool waiting_leaf(const SEtreeNode& node) {
   return node.state == STATE_U && node.firstChild == nullptr;
 }
@@ -125,9 +131,7 @@ void rebuild_at(RebuildWalk& walk, SEtreeNode& node, int level) {
 void reduce_queue(Problem& problem, QueueEntry*& queue, int waitingTaken) {
   std::FILE* log = problem.logStream;
   std::fprintf(log, "Reducing Search Queue (%d)\n", problem.queueSize);
-  // The target is computed in floats, as the factor is one.
-  const float target =
-      (1.0f - problem.queueReductionFactor) * static_cast<float>(problem.maxMemQueueSize);
+  const float target = reduction_target(problem);
   int fruitless = 0;
   while (static_cast<float>(problem.queueSize) >= target) {
     QueueEntry* leaf = random_leaf(queue);
@@ -206,6 +210,7 @@ void reexpand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Condi
 
   RowArrays arrays;
   int previous = -1;
+  int queued = 0;  // children this re-expansion put in the queue
   for (const ExpandListEntry* e = info->expandList; e != nullptr; e = e->next) {
     const Condition condition = unpack_condition(e->condition);
     const int a = condition.attribute;
@@ -231,8 +236,6 @@ void reexpand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Condi
     }
     prepare_child(problem, node, *child, table, v, e->position, length, arrays,
                   e->candidates.data(), e->candidateCount);
-    child->expandInfo->reexpandedAt = waitingTaken + 1;
-
     float score = 1.0f;  // an attribute that no longer splits the rows has no score
     for (int k = 0; k < scores.count; ++k) {
       if (scores.attributes[k] == a) score = scores.normalized[k];
@@ -242,8 +245,20 @@ void reexpand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Condi
     const int greatest = (e->position > nodeGreatest) ? e->position : nodeGreatest;
     const float priority =
         node_priority(problem, *child, length + 1, childPath, childPositions, greatest, score);
-    queue_or_drop_child(problem, queue, *child, priority,
-                        stop_test(problem, *child, length + 1, greatest) == 0);
+    const bool queueable = stop_test(problem, *child, length + 1, greatest) == 0;
+    queue_or_drop_child(problem, queue, *child, priority, queueable);
+    if (queueable) ++queued;
+  }
+  // A node with so many waiting children that folding them alone satisfies a reduction would
+  // be folded straight back, taken at once (it carries their best priority) and re-expanded,
+  // for ever. Its children are kept out of the folds until the driver has taken another
+  // unexpanded node, so that the search moves on.
+  if (static_cast<float>(queued) >= reduction_target(problem)) {
+    for (SEtreeNode* c = node.firstChild; c != nullptr; c = c->nextSibling) {
+      if (waiting_leaf(*c) && c->expandInfo != nullptr) {
+        c->expandInfo->reexpandedAt = waitingTaken + 1;
+      }
+    }
   }
   finish_expansion(problem, node);
 }

@@ -15,9 +15,10 @@ namespace corvela {
 // and remembers them in its ExpandList, newest first (a parent in state U only loses them).
 // Stops at a leaf whose node is gone, not in state U or without a parent, and after
 // MAX_FRUITLESS_PASSES passes in a row that did not shrink the queue. Logs
-// "Done Reducing Search Queue (%d)". Children made by a re-expansion are not folded back
-// before the driver has taken another unexpanded node: `waitingTaken` is the driver's count
-// of unexpanded (state U) nodes taken so far.
+// "Done Reducing Search Queue (%d)". The children of a re-expansion that queued at least
+// (1 - "queue-reduction-factor") x "max-mem-queue-size" of them are not folded back before
+// the driver has taken another unexpanded node: `waitingTaken` is the driver's count of
+// unexpanded (state U) nodes taken so far.
 // An ExpandList entry that cannot be allocated ends the program after its message.
 void reduce_queue(Problem& problem, QueueEntry*& queue, int waitingTaken);
 
@@ -43,7 +44,8 @@ void rebuild_queue(Problem& problem, SEtreeNode& root, QueueEntry*& queue);
 // "Adding child that already exists\n" and its path in condition form. Afterwards the node
 // is expanded (state E) or, without children, deleted.
 //   path, length: the node's conditions, root first; positions: those of the path's nodes;
-//   waitingTaken: the driver's count of unexpanded nodes taken, stamped on the children.
+//   waitingTaken: the driver's count of unexpanded nodes taken, stamped on the children when
+//   they are so many that a reduction could fold them straight back.
 void reexpand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Condition* path,
                    int length, const std::int16_t* positions, QueueEntry*& queue, int waitingTaken);
 
