@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# Queue-bound benchmark: a search whose queue, left unbounded, passes 2,000,000 entries.
-# The training set has 6000 rows of 17 nominal attributes of 16 values each and a class of
-# two values drawn at random, so hardly any node is significant: with "cardinality" the
-# search goes breadth first and, with "max-conds 3", holds nearly every node of three
-# conditions in its queue at once (over 2.1 million, of one or two rows each, below some
-# 35,000 nodes of two conditions, few enough for reduction to fold them under a limit of
-# 50,000). The same search is run
-#   - bounded by the default limits ("max-mem-queue-size" and "queue-save-factor" 100000),
-#   - bounded by "max-mem-queue-size 50000" (the tree saved every 100000 nodes as well),
-#   - and, with `large` as second argument, bounded at 2,000,000 entries only, which shows
-#     that the queue passes that size (about 1 GB of memory),
-# and each reports its time, nodes expanded, rules, peak memory and largest queue. Where
-# perf can sample the program, the share of the run spent reducing and reconditioning the
-# queue (and saving the tree) is reported too.
+# Queue-bound benchmark: a breadth-first search ("cardinality", "max-conds 3") over rows of
+# nominal attributes of 16 values each and a class of two values drawn at random, so that
+# hardly any node is significant and the queue holds nearly every node of three conditions
+# at once. The same search is run bounded by the default limits ("max-mem-queue-size" and
+# "queue-save-factor" 100000) and by "max-mem-queue-size 50000", and each run reports its
+# time, nodes expanded, rules, peak memory and the largest queue the log shows. Where perf
+# can sample the program, the share of the run spent reducing and reconditioning the queue
+# and saving the tree is reported too.
 #
-#   bash bench/queue_bench.sh [build-dir] [large]   (the binary must be built)
+#   bash bench/queue_bench.sh [build-dir]         3000 rows of 12 attributes: the queue,
+#                                                 unbounded, would hold about 480,000 nodes
+#                                                 (a third run without limits shows the cost);
+#   bash bench/queue_bench.sh [build-dir] large   6000 rows of 17 attributes: the queue,
+#                                                 unbounded, would pass 2,000,000 entries (a
+#                                                 third run, bounded at 2,000,000 only, shows
+#                                                 it); each bounded run takes many minutes.
 #
 # The data come from a fixed linear congruential stream, so every run learns from the same
 # rows. Run it alone on the machine for stable times.
@@ -29,13 +29,20 @@ withLarge="${2:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-awk 'BEGIN {
+rows=3000
+attributes=12
+if [ "$withLarge" = large ]; then
+  rows=6000
+  attributes=17
+fi
+
+awk -v rows="$rows" -v attributes="$attributes" 'BEGIN {
   x = 4242
-  for (r = 0; r < 6000; r++) {
+  for (r = 0; r < rows; r++) {
     line = ""
-    for (a = 0; a < 18; a++) {
+    for (a = 0; a <= attributes; a++) {
       x = (x * 16807) % 2147483647
-      if (a < 17) line = line "v" int(x / 2147483647 * 16) " "
+      if (a < attributes) line = line "v" int(x / 2147483647 * 16) " "
       else line = line "k" int(x / 2147483647 * 2)
     }
     print line
@@ -46,7 +53,7 @@ describe() {  # describe <folder> <process lines>
   mkdir -p "$1"
   {
     printf 'files\ntset-file ../queue.trn\nlog-file run.log\nlog-level 2\nattributes\n'
-    for a in $(seq 0 16); do
+    for a in $(seq 0 $((attributes - 1))); do
       printf 'a%d N' "$a"
       for v in $(seq 0 15); do printf ' v%d' "$v"; done
       printf '\n'
@@ -77,7 +84,7 @@ run() {  # run <name> <process lines>
   printf '%-22s time %7.2f s  nodes %8d  rules %4d  peak memory %7.1f MB  largest queue seen %s\n' \
     "$1" "$seconds" "$nodes" "$rules" "$(awk -v k="$peakKb" 'BEGIN { print k / 1024 }')" \
     "${largest:-(not logged)}"
-  if [ "$havePerf" = 1 ] && [ "$1" != limit-2000000 ]; then
+  if [ "$havePerf" = 1 ] && [ "$1" != limit-2000000 ] && [ "$1" != unbounded ]; then
     (cd "$dir" && perf record -q -F 199 --call-graph dwarf,8192 -o perf.data "$bin" run.cvp > /dev/null 2>&1 &&
        perf report -i perf.data --children --stdio 2> /dev/null |
        awk '/reduce_queue|recondition_queue|write_setree_file/ && $1 ~ /%$/ {
@@ -88,9 +95,12 @@ run() {  # run <name> <process lines>
   fi
 }
 
-printf 'rows 6000, attributes 17 of 16 values, classes 2, max-conds 3, breadth first\n'
+printf 'rows %d, attributes %d of 16 values, classes 2, max-conds 3, breadth first\n' \
+  "$rows" "$attributes"
 run default-limits ''
 run max-queue-50000 $'max-mem-queue-size 50000\n'
 if [ "$withLarge" = large ]; then
   run limit-2000000 $'max-mem-queue-size 2000000\nqueue-save-factor 2000000000\n'
+else
+  run unbounded $'max-mem-queue-size 100000000\nqueue-save-factor 2000000000\n'
 fi

@@ -180,7 +180,7 @@ TEST(Reduce, ReexpansionSkipsAChildThatExistsMeanwhile) {
 // Reduction always ends: on a leaf whose node is not waiting, on a node without a parent,
 // and after a bounded number of passes that change nothing.
 TEST(Reduce, EndsOnLeavesItCannotFold) {
-  enum Kind { ROOT_ALONE, REDUCED_LEAF, PARENT_IN_STATE_N, ALL_DEAD };
+  enum Kind { ROOT_ALONE, REDUCED_LEAF, PARENT_IN_STATE_N, ALL_DEAD, NOTHING_TO_FOLD };
   struct Case {
     const char* name;
     Kind kind;
@@ -191,6 +191,9 @@ TEST(Reduce, EndsOnLeavesItCannotFold) {
       {"a reduced leaf", REDUCED_LEAF, 1},
       {"a parent neither expanded nor waiting", PARENT_IN_STATE_N, 2},
       {"only dead entries", ALL_DEAD, 0},
+      // The leaf drawn waits but has children of its own (a rule's path below it): its
+      // expanded parent has no waiting leaf child to fold and must not be queued as reduced.
+      {"an expanded parent with nothing to fold", NOTHING_TO_FOLD, 1},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -203,10 +206,11 @@ TEST(Reduce, EndsOnLeavesItCannotFold) {
       f.root->state = STATE_E;
       release_expand_info(*f.problem, *f.root);
       SEtreeNode* a = find_or_create_child(*f.root, Condition{0, 0}, created);
-      if (c.kind == REDUCED_LEAF) {
-        a->state = STATE_R;
+      if (c.kind == REDUCED_LEAF || c.kind == NOTHING_TO_FOLD) {
+        a->state = c.kind == REDUCED_LEAF ? STATE_R : STATE_U;
         a->expandInfo = new ExpandInfo{};
         enqueue_node(*f.problem, f.queue, *a, 1.0f);
+        if (c.kind == NOTHING_TO_FOLD) find_or_create_child(*a, Condition{1, 0}, created);
       } else {
         for (int v = 0; v < 2; ++v) {
           SEtreeNode* b =
@@ -220,6 +224,9 @@ TEST(Reduce, EndsOnLeavesItCannotFold) {
     }
     reduce_queue(*f.problem, f.queue, 0);
     EXPECT_EQ(f.problem->queueSize, c.queued) << c.name;
+    if (c.kind != ROOT_ALONE) {
+      EXPECT_EQ(f.root->state, STATE_E) << c.name;
+    }
     const std::string n = std::to_string(c.queued);
     EXPECT_EQ(f.log(),
               "Reducing Search Queue (" + n + ")\nDone Reducing Search Queue (" + n + ")\n")
