@@ -231,6 +231,139 @@ int stop_test(const Problem& problem, const SEtreeNode& node, int length, int gr
   return 0;
 }
 
+RowArrayPlan plan_row_arrays(const Problem& problem, const DataSet& set, const SEtreeNode& node,
+                             int candidateCount) {
+  RowArrayPlan plan;
+  const TSetPtrs* nodeRows = (node.expandInfo != nullptr) ? node.expandInfo->tsetPtrs : nullptr;
+  plan.rowsAvailable = (nodeRows != nullptr) ? nodeRows->rows : set.numInstances;
+  // The counting pass also lists the rows that reach the node when some value could keep
+  // enough of them for a row array of its own, so that the arrays need no second pass.
+  const long long fewestRows = (problem.minTsetPtrs > 1) ? problem.minTsetPtrs : 1;
+  plan.mayMake =
+      candidateCount > 0 && plan.rowsAvailable > 0 &&
+      problem.tsetPtrsTotal + fewestRows <= static_cast<long long>(problem.maxTsetPtrs) &&
+      fewestRows * problem.minTsetPtrsReduction <= plan.rowsAvailable;
+  if (plan.mayMake) {
+    try {
+      plan.reachingRows =
+          std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(plan.rowsAvailable));
+    } catch (const std::bad_alloc&) {
+      out_of_memory_tset(problem);
+    }
+  }
+  return plan;
+}
+
+void fill_row_arrays(const Problem& problem, const DataSet& set, const CountTable& table,
+                     int attribute, int position, const RowArrayPlan& plan, RowArrays& arrays) {
+  for (int v = 0; v < MAX_VALUES; ++v) {
+    arrays.out[v] = std::vector<int>();
+    arrays.made[v] = false;
+  }
+  // Out-TSets: only for the three best attributes, for values that keep enough rows and cut
+  // the node's rows by the reduction factor, while the held row indices stay in bounds.
+  bool anyMade = false;
+  for (int v = 0; v < MAX_VALUES && position <= 2 && plan.mayMake; ++v) {
+    const long long r = table.rows[v];
+    if (r > 0 && r >= problem.minTsetPtrs &&
+        problem.tsetPtrsTotal + r <= static_cast<long long>(problem.maxTsetPtrs) &&
+        r * problem.minTsetPtrsReduction <= plan.rowsAvailable) {
+      arrays.made[v] = true;
+      anyMade = true;
+    }
+  }
+  if (!anyMade) return;
+  try {
+    std::size_t filled[MAX_VALUES] = {};
+    for (int v = 0; v < MAX_VALUES; ++v) {
+      if (arrays.made[v]) arrays.out[v].resize(static_cast<std::size_t>(table.rows[v]));
+    }
+    const int column = set.column[attribute];
+    const std::size_t width = static_cast<std::size_t>(set.codeWidth);
+    // The attribute's own column of codes, when the set has one, keeps this pass in a small
+    // array.
+    const std::int8_t* own =
+        set.columnCodes.empty()
+            ? nullptr
+            : set.columnCodes.data() +
+                  static_cast<std::size_t>(attribute) * static_cast<std::size_t>(set.numInstances);
+    for (int n = 0; n < table.rowCount; ++n) {
+      const int row = plan.reachingRows[n];
+      const std::int8_t code =
+          own != nullptr
+              ? own[row]
+              : set.codes[static_cast<std::size_t>(row) * width + static_cast<std::size_t>(column)];
+      const int v = static_cast<std::uint8_t>(code) & (MAX_VALUES - 1);
+      if (arrays.made[v]) arrays.out[v][filled[v]++] = row;
+    }
+  } catch (const std::bad_alloc&) {
+    out_of_memory_tset(problem);
+  }
+}
+
+void prepare_child(Problem& problem, const DataSet& set, const SEtreeNode& parent,
+                   SEtreeNode& child, const CountTable& table, int value, int position, int parentLength,
+                   RowArrays& arrays, const std::int16_t* candidates, int candidateCount) {
+  if (child.expandInfo != nullptr) release_expand_info(problem, child);
+  child.state = STATE_U;
+  child.expandInfo = new ExpandInfo{};
+  child.expandInfo->expandList = nullptr;
+  child.expandInfo->queueEntry = nullptr;
+  child.position = static_cast<std::int16_t>(position);
+
+  if (arrays.made[value]) {
+    auto* rows = new (std::nothrow) TSetPtrs{};
+    if (rows == nullptr) {
+      std::fprintf(problem.logStream, "Couldnt allocate TSetPtrs\n");
+      fatal_exit(problem);
+    }
+    rows->refCount = 1;
+    rows->rows = table.rows[value];
+    rows->depth = parentLength + 1;
+    rows->rowIndex = std::move(arrays.out[value]);
+    arrays.made[value] = false;
+    problem.tsetPtrsTotal += table.rows[value];
+    child.expandInfo->tsetPtrs = rows;
+  } else {
+    child.expandInfo->tsetPtrs =
+        (parent.expandInfo != nullptr) ? parent.expandInfo->tsetPtrs : nullptr;
+    if (child.expandInfo->tsetPtrs != nullptr) child.expandInfo->tsetPtrs->refCount += 1;
+  }
+
+  for (int c = 0; c < MAX_CLASSES; ++c) {
+    child.classCounts[c] = table.counts[value][c];
+    child.newCounts[c] = table.newCounts[value][c];
+  }
+  note_counted(child, set);
+  child.ruleClass = static_cast<std::int16_t>(majority_class(problem, child.classCounts.data()));
+  child.expandInfo->candidateCount = static_cast<std::int16_t>(candidateCount);
+  for (int j = 0; j < candidateCount; ++j) child.expandInfo->candidates[j] = candidates[j];
+}
+
+void queue_or_drop_child(Problem& problem, QueueEntry*& queueRoot, SEtreeNode& child,
+                         float priority, bool queueable) {
+  if (queueable) {
+    enqueue_node(problem, queueRoot, child, priority);
+  } else if (child.firstChild != nullptr) {
+    // A node on the path of an inserted rule keeps that rule below it and so cannot be
+    // removed. It is not queued either, so it goes back to state N without an ExpandInfo:
+    // a node in state U outside the queue would wait for an expansion that never comes.
+    release_expand_info(problem, child);
+    child.state = STATE_N;
+  } else {
+    delete_leaf(problem, &child);
+  }
+}
+
+void finish_expansion(Problem& problem, SEtreeNode& node) {
+  if (node.firstChild != nullptr) {
+    node.state = STATE_E;
+    release_expand_info(problem, node);
+  } else {
+    delete_subtree(problem, &node);
+  }
+}
+
 void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Condition* path,
                  int length, const std::int16_t* positions, QueueEntry*& queueRoot) {
   if (length < 0 || length >= MAX_DEPTH) return;  // the driver never expands so deep a node
@@ -239,26 +372,10 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
   CountTable tables[MAX_ATTRIBUTES];
   CandidateScores scores;
   scores.count = 0;
-  const TSetPtrs* nodeRows = (info != nullptr) ? info->tsetPtrs : nullptr;
-  const long long rowsAvailable = (nodeRows != nullptr) ? nodeRows->rows : set.numInstances;
-  // The counting pass also lists the rows that reach the node when some value could keep
-  // enough of them for a row array of its own, so that the arrays need no second pass.
-  const long long fewestRows = (problem.minTsetPtrs > 1) ? problem.minTsetPtrs : 1;
-  const bool mayMakeArrays =
-      count > 0 && rowsAvailable > 0 &&
-      problem.tsetPtrsTotal + fewestRows <= static_cast<long long>(problem.maxTsetPtrs) &&
-      fewestRows * problem.minTsetPtrsReduction <= rowsAvailable;
-  std::unique_ptr<int[]> reachingRows;
-  if (mayMakeArrays) {
-    try {
-      reachingRows = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(rowsAvailable));
-    } catch (const std::bad_alloc&) {
-      out_of_memory_tset(problem);
-    }
-  }
+  RowArrayPlan plan = plan_row_arrays(problem, set, node, count);
   if (count > 0) {
     build_count_tables(problem, set, node, path, length, info->candidates.data(), count, tables,
-                       reachingRows.get());
+                       plan.reachingRows.get());
     score_candidates(problem, tables, info->candidates.data(), count, scores);
   }
 
@@ -271,53 +388,15 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
     if (positions[i] > nodeGreatest) nodeGreatest = positions[i];
   }
 
+  std::int16_t ordered[MAX_ATTRIBUTES];
+  for (int i = 0; i < scores.count; ++i) ordered[i] = scores.attributes[scores.order[i]];
+
+  RowArrays arrays;
   for (int i = 0; i < scores.count; ++i) {
     const int k = scores.order[i];
     const std::int16_t a = scores.attributes[k];
     const CountTable& table = tables[scores.tableSlots[k]];
-
-    // Out-TSets: only for the three best attributes, for values that keep enough rows and cut
-    // the node's rows by the reduction factor, while the held row indices stay in bounds.
-    std::vector<int> out[MAX_VALUES];
-    bool made[MAX_VALUES] = {};
-    bool anyMade = false;
-    for (int v = 0; v < MAX_VALUES && i <= 2 && mayMakeArrays; ++v) {
-      const long long r = table.rows[v];
-      if (r > 0 && r >= problem.minTsetPtrs &&
-          problem.tsetPtrsTotal + r <= static_cast<long long>(problem.maxTsetPtrs) &&
-          r * problem.minTsetPtrsReduction <= rowsAvailable) {
-        made[v] = true;
-        anyMade = true;
-      }
-    }
-    if (anyMade) {
-      try {
-        std::size_t filled[MAX_VALUES] = {};
-        for (int v = 0; v < MAX_VALUES; ++v) {
-          if (made[v]) out[v].resize(static_cast<std::size_t>(table.rows[v]));
-        }
-        const int column = set.column[a];
-        const std::size_t width = static_cast<std::size_t>(set.codeWidth);
-        // The attribute's own column of codes, when the set has one, keeps this pass in a
-        // small array.
-        const std::int8_t* own =
-            set.columnCodes.empty()
-                ? nullptr
-                : set.columnCodes.data() +
-                      static_cast<std::size_t>(a) * static_cast<std::size_t>(set.numInstances);
-        for (int n = 0; n < table.rowCount; ++n) {
-          const int row = reachingRows[n];
-          const std::int8_t code =
-              own != nullptr ? own[row]
-                             : set.codes[static_cast<std::size_t>(row) * width +
-                                         static_cast<std::size_t>(column)];
-          const int v = static_cast<std::uint8_t>(code) & (MAX_VALUES - 1);
-          if (made[v]) out[v][filled[v]++] = row;
-        }
-      } catch (const std::bad_alloc&) {
-        out_of_memory_tset(problem);
-      }
-    }
+    fill_row_arrays(problem, set, table, a, i, plan, arrays);
 
     for (int v = 0; v < MAX_VALUES; ++v) {
       if (table.rows[v] <= 0 || table.rows[v] >= table.rowCount) continue;
@@ -363,42 +442,8 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
         }
         recreated = true;  // from state E, or from R treated as E
       }
-      if (child->expandInfo != nullptr) release_expand_info(problem, *child);
-      child->state = STATE_U;
-      child->expandInfo = new ExpandInfo{};
-      child->expandInfo->expandList = nullptr;
-      child->expandInfo->queueEntry = nullptr;
-      child->position = static_cast<std::int16_t>(i);
-
-      if (made[v]) {
-        auto* rows = new (std::nothrow) TSetPtrs{};
-        if (rows == nullptr) {
-          std::fprintf(problem.logStream, "Couldnt allocate TSetPtrs\n");
-          fatal_exit(problem);
-        }
-        rows->refCount = 1;
-        rows->rows = table.rows[v];
-        rows->depth = length + 1;
-        rows->rowIndex = std::move(out[v]);
-        made[v] = false;
-        problem.tsetPtrsTotal += table.rows[v];
-        child->expandInfo->tsetPtrs = rows;
-      } else {
-        child->expandInfo->tsetPtrs = node.expandInfo->tsetPtrs;
-        if (child->expandInfo->tsetPtrs != nullptr) child->expandInfo->tsetPtrs->refCount += 1;
-      }
-
-      for (int c = 0; c < MAX_CLASSES; ++c) {
-        child->classCounts[c] = table.counts[v][c];
-        child->newCounts[c] = table.newCounts[v][c];
-      }
-      note_counted(*child, set);
-      child->ruleClass =
-          static_cast<std::int16_t>(majority_class(problem, child->classCounts.data()));
-      child->expandInfo->candidateCount = static_cast<std::int16_t>(scores.count - i - 1);
-      for (int j = i + 1; j < scores.count; ++j) {
-        child->expandInfo->candidates[j - i - 1] = scores.attributes[scores.order[j]];
-      }
+      prepare_child(problem, set, node, *child, table, v, i, length, arrays, ordered + i + 1,
+                    scores.count - i - 1);
 
       childPath[length] = condition;
       childPositions[length] = static_cast<std::int16_t>(i);
@@ -418,28 +463,13 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
           skip_priority(problem, length + 1, childPath, childPositions, greatest);
         }
       }
-      if (queued) {
-        enqueue_node(problem, queueRoot, *child, priority);
-      } else if (child->firstChild != nullptr) {
-        // A node on the path of an inserted rule keeps that rule below it and so cannot be
-        // removed. It is not queued either, so it goes back to state N without an ExpandInfo:
-        // a node in state U outside the queue would wait for an expansion that never comes.
-        release_expand_info(problem, *child);
-        child->state = STATE_N;
-      } else {
-        delete_leaf(problem, child);
-      }
+      queue_or_drop_child(problem, queueRoot, *child, priority, queued);
     }
-    // Arrays made for values that got no child are dropped here; they never counted in
-    // tsetPtrsTotal.
+    // Arrays made for values that got no child are dropped with the next attribute's; they
+    // never counted in tsetPtrsTotal.
   }
 
-  if (node.firstChild != nullptr) {
-    node.state = STATE_E;
-    release_expand_info(problem, node);
-  } else {
-    delete_subtree(problem, &node);
-  }
+  finish_expansion(problem, node);
 }
 
 }  // namespace corvela

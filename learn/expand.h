@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "data/dataset.h"
 #include "learn/measures.h"
@@ -41,6 +43,51 @@ void score_candidates(const Problem& problem, const CountTable* tables,
 // 4 coverage of the new rows below "min-coverage", 5 no class whose new rows are worth more
 // than "min-new-utility".
 int stop_test(const Problem& problem, const SEtreeNode& node, int length, int greatestPosition);
+
+// The rows that reach a node, listed by the counting pass when some value could get a row
+// array (out-TSet) of its own, so that the arrays need no second pass over the rows.
+struct RowArrayPlan {
+  bool mayMake = false;                 // some value could get a row array
+  long long rowsAvailable = 0;          // rows of the node's TSetPtrs, or of the whole set
+  std::unique_ptr<int[]> reachingRows;  // filled by build_count_tables
+};
+
+// The row arrays made for the values of one attribute; made[v] until a child takes out[v].
+struct RowArrays {
+  std::array<std::vector<int>, MAX_VALUES> out;
+  std::array<bool, MAX_VALUES> made{};
+};
+
+// Decides whether a node's expansion may make row arrays at all and, if so, allocates the
+// list of its reaching rows. Out of memory ends the program after its message.
+RowArrayPlan plan_row_arrays(const Problem& problem, const DataSet& set, const SEtreeNode& node,
+                             int candidateCount);
+
+// Makes the row arrays of one attribute at `position` of the descending order: for the
+// first three positions only, for each value with at least "min-tset-ptrs" rows that cuts
+// the node's rows by "min-tset-ptrs-reduction", while tsetPtrsTotal stays within
+// "max-tset-ptrs". Nothing is counted in tsetPtrsTotal until a child takes an array.
+void fill_row_arrays(const Problem& problem, const DataSet& set, const CountTable& table,
+                     int attribute, int position, const RowArrayPlan& plan, RowArrays& arrays);
+
+// Turns a found or created child of `parent` for `value` of the table's attribute into a
+// node waiting in state U: a new ExpandInfo with the given candidates, the position, a
+// TSetPtrs of its own when a row array was made for the value (tsetPtrsTotal grows) or the
+// parent's shared, its counts from the table (noted as counted over `set` as it is now) and
+// their majority class. The child is not queued here. parentLength: the parent's path length.
+void prepare_child(Problem& problem, const DataSet& set, const SEtreeNode& parent,
+                   SEtreeNode& child, const CountTable& table, int value, int position,
+                   int parentLength, RowArrays& arrays, const std::int16_t* candidates,
+                   int candidateCount);
+
+// Queues a prepared child under `priority` when `queueable`; otherwise removes it as a leaf,
+// or, when it has children (the path of a rule), puts it back to state N.
+void queue_or_drop_child(Problem& problem, QueueEntry*& queueRoot, SEtreeNode& child,
+                         float priority, bool queueable);
+
+// Ends an expansion: a node with children becomes E and loses its ExpandInfo; a node
+// without children is deleted (with expanded ancestors left childless).
+void finish_expansion(Problem& problem, SEtreeNode& node);
 
 // Expands a node taken from the queue: its candidate attributes are counted over the rows
 // that reach it, scored and ordered; each value that splits those rows gives a child, which

@@ -1,7 +1,9 @@
 // The learning driver: loads the training set, searches the set-enumeration tree best-first
-// from a single root, turns the nodes that pass the acceptance test into rules, writes rule
-// files at breakpoints and at the end, tests the rule set for "learn+test" runs and writes
-// the run statistics. One run owns its training set, tree and queue from start to end.
+// from a single root or from a saved tree, turns the nodes that pass the acceptance test into
+// rules, keeps the queue within its limit (reduction, and reconditioning after each periodic
+// save of the tree), writes rule files at breakpoints and at the end, tests the rule set for
+// "learn+test" runs and writes the run statistics. One run owns its training set, tree and
+// queue from start to end.
 
 #include "learn/learner.h"
 
@@ -18,6 +20,7 @@
 #include "learn/expand.h"
 #include "learn/measures.h"
 #include "learn/new_rules.h"
+#include "learn/reduce.h"
 #include "learn/search_queue.h"
 #include "learn/setree.h"
 #include "rules/condition_form.h"
@@ -37,6 +40,13 @@ struct LearnRun {
   SEtreeNode* root = nullptr;
   QueueEntry* queue = nullptr;
   Problem* problem = nullptr;  // its tsetPtrsTotal falls as the tree is freed
+  int breakpoint = 0;    // the current breakpoint b
+  int waitingTaken = 0;  // nodes taken in state U: the search has moved on when it grows
+  bool failed = false;   // a file could not be written or tested: the run ends with -1
+  // The node being handled: its path and positions, root first, and L.
+  std::array<Condition, MAX_DEPTH> path{};
+  std::array<std::int16_t, MAX_DEPTH> positions{};
+  int length = 0;
 };
 
 void release_run(LearnRun& run) {
@@ -85,7 +95,7 @@ bool test_rule_set(Problem& problem, const SEtreeNode& root) {
 }
 
 // Ends the run as failed: says why through log_failure, gives back the training set, tree
-// and queue, and returns -1. Also ends runs that reach a step this build cannot take yet.
+// and queue, and returns -1.
 int fail_run(const Problem& problem, LearnRun& run, const char* what) {
   log_failure(problem, what);
   release_run(run);
@@ -151,142 +161,252 @@ void write_statistics(const Problem& problem) {
   std::fprintf(log, "Number left in search queue: %d\n", problem.queueSize);
 }
 
-int learn_rules(Problem& problem) {
-  reset_run_state(problem);
-  LearnRun run;
-  run.problem = &problem;
+namespace {
+
+// Outcome of one step of the driver.
+enum StepResult { STEP_GO_ON, STEP_STOP };
+
+// Counts the rules of a loaded tree per class and marks the rows each one covers, so that
+// the search goes on judging nodes by the rows no rule covers yet. Walks only below nodes
+// with rules.
+void restore_rules_at(Problem& problem, DataSet& set, const SEtreeNode& node, Condition* path,
+                      int level) {
+  if (level >= MAX_DEPTH) return;
+  path[level] = Condition{node.attribute, node.value};
+  if (node.state == STATE_RULE) {
+    if (node.ruleClass >= 0 && node.ruleClass < MAX_CLASSES) {
+      problem.rulesPerClass[static_cast<std::size_t>(node.ruleClass)] += 1;
+    }
+    mark_covered(problem, set, path, level + 1, node.ruleClass);
+    return;
+  }
+  for (const SEtreeNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
+    if (child->ruleCount > 0) restore_rules_at(problem, set, *child, path, level + 1);
+  }
+}
+
+// Start from a saved tree or a rules file ("initial-setree-file"): load it, dump it, restore
+// the rule counts per class and the coverage marks, rebuild the queue from its waiting nodes,
+// requeue the root with "reexpand-root", and list and test the rule set it holds. A file that
+// cannot be opened or read ends the run (-1, the run's records given back): a search that
+// was asked to go on must not silently start again from nothing.
+int resume_search(Problem& problem, LearnRun& run) {
+  std::FILE* log = problem.logStream;
+  std::fprintf(log, "Loading SEtree %s !!\n", problem.initialSetreeFile.data());
+  bool opened = true;
+  run.root = load_setree_file(problem, problem.initialSetreeFile.data(), &opened);
+  if (run.root == nullptr) {
+    if (!opened) std::fprintf(log, "\n");  // the open failure has no line end of its own
+    return fail_run(problem, run, "Cannot start the search from the initial SEtree file");
+  }
+  SEtreeNode& root = *run.root;
+  dump_tree(problem, root);
+  problem.rulesPerClass.fill(0);
+  Condition path[MAX_DEPTH];
+  for (const SEtreeNode* child = root.firstChild; child != nullptr; child = child->nextSibling) {
+    if (child->ruleCount > 0) restore_rules_at(problem, *run.set, *child, path, 0);
+  }
+  reset_queue(problem, run.queue);
+  rebuild_queue(problem, root, run.queue);
+  if (problem.reexpandRoot != 0) {
+    if (root.expandInfo != nullptr && root.expandInfo->queueEntry != nullptr) {
+      mark_dead(problem, root.expandInfo->queueEntry);  // queued already by the rebuild
+    }
+    if (root.expandInfo != nullptr) release_expand_info(problem, root);
+    root.state = STATE_U;
+    auto* info = new ExpandInfo{};
+    int count = 0;
+    for (int a = 0; a < problem.numAttributes && a < MAX_ATTRIBUTES; ++a) {
+      if (a != problem.classAttr)
+        info->candidates[static_cast<std::size_t>(count++)] = static_cast<std::int16_t>(a);
+    }
+    info->candidateCount = static_cast<std::int16_t>(count);
+    root.expandInfo = info;
+    enqueue_node(problem, run.queue, root, 0.0f);
+  }
+  std::fprintf(log, "Starting with Rules:\n");
+  list_rules(problem, root, false);
+  // A "learn" run may name no test file; only the final test decides the run's status.
+  if (problem.psetFile[0] != '\0') test_rule_set(problem, root);
+  return 0;
+}
+
+// Start: loads the training set, prepares the focus subtrees and priors, and makes or loads
+// the tree and its queue. Returns 0, or the negative status the run ends with (the run's
+// records are then given back already).
+int start_run(Problem& problem, LearnRun& run) {
   run.set = std::make_unique<DataSet>();
   const int loaded = load_training_set(problem, problem.tsetFile.data(), *run.set);
   if (loaded < 0) {
     free_data_set(*run.set);
     return loaded;
   }
-  DataSet& set = *run.set;
-  index_value_rows(set);
+  index_value_rows(*run.set);
   std::FILE* log = problem.logStream;
-  const bool testing = problem.processType == PROCESS_LEARN_TEST;
-  bool failed = false;
-
   std::fflush(log);
   if (prepare_focus_subtrees(problem) < 0) {
     release_run(run);
     return -1;
   }
-  compute_priors(problem, set);
-  int breakpoint = first_breakpoint(problem);
+  compute_priors(problem, *run.set);
+  run.breakpoint = first_breakpoint(problem);
   problem.nodesExpanded = 0;
 
+  // The run's counters, tsetPtrsTotal among them, were cleared when the run began; a loaded
+  // tree holds no row arrays.
+  reset_queue(problem, run.queue);
   if (problem.initialSetreeFile[0] != '\0') {
-    std::fprintf(log, "Loading SEtree %s !!\n", problem.initialSetreeFile.data());
-    SEtreeNode* loadedTree = load_setree_file(problem, problem.initialSetreeFile.data());
-    if (loadedTree == nullptr) {
-      std::fprintf(log, "\n");
-      return fail_run(problem, run, "Cannot start the search from the initial SEtree file");
-    }
-    run.root = loadedTree;
-    return fail_run(problem, run,
-                    "Resuming a search from a saved SEtree is not available in this build");
+    if (resume_search(problem, run) < 0) return -1;
+  } else {
+    run.root = make_root(problem, *run.set);
+    enqueue_node(problem, run.queue, *run.root, 0.0f);
   }
-
-  run.root = make_root(problem, set);
-  enqueue_node(problem, run.queue, *run.root, 0.0f);
-  problem.queueSize = 1;
-  SEtreeNode& root = *run.root;
 
   std::fprintf(log, "Start Search\n");
   std::fflush(log);
+  return 0;
+}
 
-  std::array<Condition, MAX_DEPTH> path{};
-  std::array<std::int16_t, MAX_DEPTH> positions{};
-  while (!queue_is_empty(run.queue)) {
-    float priority = 0.0f;
-    SEtreeNode* node = take_smallest(problem, run.queue, priority);
-    if (node == nullptr) break;
+// Takes the node of smallest priority, collects its path and positions and recounts it
+// against the current coverage. Null when no live node is left.
+SEtreeNode* take_and_recount(Problem& problem, LearnRun& run, float& priority) {
+  SEtreeNode* node = take_smallest(problem, run.queue, priority);
+  if (node == nullptr) return nullptr;
+  // The path, root first: climb to the root, then reverse.
+  int length = 0;
+  for (SEtreeNode* n = node; n->parent != nullptr && length < MAX_DEPTH; n = n->parent) {
+    run.path[static_cast<std::size_t>(length)] = Condition{n->attribute, n->value};
+    run.positions[static_cast<std::size_t>(length)] = n->position;
+    ++length;
+  }
+  for (int i = 0, j = length - 1; i < j; ++i, --j) {
+    std::swap(run.path[static_cast<std::size_t>(i)], run.path[static_cast<std::size_t>(j)]);
+    std::swap(run.positions[static_cast<std::size_t>(i)],
+              run.positions[static_cast<std::size_t>(j)]);
+  }
+  run.length = length;
+  if (node->state == STATE_U) run.waitingTaken += 1;
+  recount_node(problem, *run.set, *node, run.path.data(), length);
+  return node;
+}
 
-    // The path, root first: climb to the root, then reverse.
-    int length = 0;
-    for (SEtreeNode* n = node; n->parent != nullptr && length < MAX_DEPTH; n = n->parent) {
-      path[static_cast<std::size_t>(length)] = Condition{n->attribute, n->value};
-      positions[static_cast<std::size_t>(length)] = n->position;
-      ++length;
-    }
-    for (int i = 0, j = length - 1; i < j; ++i, --j) {
-      std::swap(path[static_cast<std::size_t>(i)], path[static_cast<std::size_t>(j)]);
-      std::swap(positions[static_cast<std::size_t>(i)], positions[static_cast<std::size_t>(j)]);
-    }
-    recount_node(problem, set, *node, path.data(), length);
-
-    if (log_item_on(problem, LOG_SEARCH_QUEUE_OUTS)) {
-      trace_node(problem, *node, path.data(), length, priority);
-    }
-
-    if (problem.breakpointCriterion != BREAKPOINT_NONE && problem.rulesTotal > breakpoint) {
-      char fileName[2 * NAME_SIZE + 16];
-      std::snprintf(fileName, sizeof fileName, "%s.%d", problem.intermediateRulesFiles.data(),
-                    problem.rulesTotal);
-      if (write_rules_file(problem, fileName, root) < 0) failed = true;
-      list_rule_forms(problem, root);
-      std::fprintf(log, "Number of nodes out: %d\n", problem.nodesExpanded);
-      if (testing) {
-        std::fprintf(problem.outputStream, "---- output for BPrules<=%d\n", breakpoint);
-        if (!test_rule_set(problem, root)) failed = true;
-        std::fprintf(log, "Rules=%d PCC %g Util %g\n", root.ruleCount,
-                     static_cast<double>(problem.pcc), static_cast<double>(problem.util));
-        std::fflush(log);
-      }
-      breakpoint = next_breakpoint(problem, breakpoint);
-      write_statistics(problem);
-      if (static_cast<float>(problem.rulesTotal) >= problem.breakpointLimit) break;
-    }
-
-    if (node->state == STATE_R) {
-      return fail_run(problem, run,
-                      "Re-expanding a reduced search node is not available in this build");
-    }
-    float significanceOut = -1.0f;
-    float utilityOut = -1.0f;
-    const int ruleClass = acceptance_test(problem, node->classCounts.data(), node->newCounts.data(),
-                                          significanceOut, utilityOut);
-    node->significance = significanceOut;
-    node->utility = utilityOut;
-    if (ruleClass >= 0) {
-      accept_rule(problem, set, root, node, path.data(), length, ruleClass, significanceOut,
-                  utilityOut);
-    } else if (length >= MAX_DEPTH) {
-      delete_subtree(problem, node);
-    } else {
-      expand_node(problem, set, *node, path.data(), length, positions.data(), run.queue);
-    }
-
-    if (problem.nodesExpanded != 0 && problem.queueSaveFactor > 0 &&
-        problem.nodesExpanded % problem.queueSaveFactor == 0) {
-      std::fprintf(log, "Saving SEtree (%d)\n", problem.nodesExpanded);
-      write_setree_file(problem, "setree.save", root);
-      return fail_run(problem, run,
-                      "Reconditioning the search queue is not available in this build");
-    }
-    if (problem.queueSize > problem.maxMemQueueSize) {
-      std::fprintf(log, "Corvela: Must reduce Queue (%d)\n", problem.queueSize);
-      return fail_run(problem, run, "Reducing the search queue is not available in this build");
-    }
+// Breakpoint: once the rule count has passed b, the rule set so far is written, listed and
+// (for "learn+test") tested. STEP_STOP when the count has reached the breakpoint limit.
+StepResult breakpoint_step(Problem& problem, LearnRun& run) {
+  if (problem.breakpointCriterion == BREAKPOINT_NONE || problem.rulesTotal <= run.breakpoint) {
+    return STEP_GO_ON;
+  }
+  std::FILE* log = problem.logStream;
+  const SEtreeNode& root = *run.root;
+  char fileName[2 * NAME_SIZE + 16];
+  std::snprintf(fileName, sizeof fileName, "%s.%d", problem.intermediateRulesFiles.data(),
+                problem.rulesTotal);
+  if (write_rules_file(problem, fileName, root) < 0) run.failed = true;
+  list_rule_forms(problem, root);
+  std::fprintf(log, "Number of nodes out: %d\n", problem.nodesExpanded);
+  if (problem.processType == PROCESS_LEARN_TEST) {
+    std::fprintf(problem.outputStream, "---- output for BPrules<=%d\n", run.breakpoint);
+    if (!test_rule_set(problem, root)) run.failed = true;
+    std::fprintf(log, "Rules=%d PCC %g Util %g\n", root.ruleCount, static_cast<double>(problem.pcc),
+                 static_cast<double>(problem.util));
     std::fflush(log);
   }
+  run.breakpoint = next_breakpoint(problem, run.breakpoint);
+  write_statistics(problem);
+  if (static_cast<float>(problem.rulesTotal) >= problem.breakpointLimit) return STEP_STOP;
+  return STEP_GO_ON;
+}
 
+// Handles the node taken: re-expands a reduced node; otherwise it becomes a rule when it
+// passes the acceptance test, is deleted at the depth limit, or is expanded.
+void handle_node(Problem& problem, LearnRun& run, SEtreeNode* node) {
+  if (node->state == STATE_R) {
+    reexpand_node(problem, *run.set, *node, run.path.data(), run.length, run.positions.data(),
+                  run.queue, run.waitingTaken);
+    return;
+  }
+  float significanceOut = -1.0f;
+  float utilityOut = -1.0f;
+  const int ruleClass = acceptance_test(problem, node->classCounts.data(), node->newCounts.data(),
+                                        significanceOut, utilityOut);
+  node->significance = significanceOut;
+  node->utility = utilityOut;
+  if (ruleClass >= 0) {
+    accept_rule(problem, *run.set, *run.root, node, run.path.data(), run.length, ruleClass,
+                significanceOut, utilityOut);
+  } else if (run.length >= MAX_DEPTH) {
+    delete_subtree(problem, node);
+  } else {
+    expand_node(problem, *run.set, *node, run.path.data(), run.length, run.positions.data(),
+                run.queue);
+  }
+}
+
+// Housekeeping after each node: the periodic save of the tree with the reconditioning of
+// the queue, and the reduction of a queue grown beyond its limit.
+void housekeeping(Problem& problem, LearnRun& run) {
+  std::FILE* log = problem.logStream;
+  if (problem.nodesExpanded != 0 && problem.queueSaveFactor > 0 &&
+      problem.nodesExpanded % problem.queueSaveFactor == 0) {
+    std::fprintf(log, "Saving SEtree (%d)\n", problem.nodesExpanded);
+    // A save that cannot be written is reported on the log and the previous save stays
+    // whole; the search goes on.
+    (void)write_setree_file(problem, "setree.save", *run.root);
+    recondition_queue(problem, *run.root, run.queue);
+  }
+  if (problem.queueSize > problem.maxMemQueueSize) {
+    std::fprintf(log, "Corvela: Must reduce Queue (%d)\n", problem.queueSize);
+    reduce_queue(problem, run.queue, run.waitingTaken);
+  }
+  std::fflush(log);
+}
+
+// Finish: drains the queue, writes and tests the final rule set, gives back the run's
+// records and writes the statistics. Returns the run's status.
+int finish_run(Problem& problem, LearnRun& run) {
+  std::FILE* log = problem.logStream;
+  const SEtreeNode& root = *run.root;
   drain_queue(problem, run.queue);
-  if (!(static_cast<float>(breakpoint) > problem.breakpointLimit)) list_rule_forms(problem, root);
-  if (write_rules_file(problem, problem.finalRulesFile.data(), root) < 0) failed = true;
-  if (testing) {
+  if (!(static_cast<float>(run.breakpoint) > problem.breakpointLimit)) {
+    list_rule_forms(problem, root);
+  }
+  if (write_rules_file(problem, problem.finalRulesFile.data(), root) < 0) run.failed = true;
+  if (problem.processType == PROCESS_LEARN_TEST) {
     std::fprintf(problem.outputStream, "---- output for final rule set ---- tset= %d\n",
-                 set.numInstances);
+                 run.set->numInstances);
     std::fprintf(log, "Number of nodes out: %d\n", problem.nodesExpanded);
-    if (!test_rule_set(problem, root)) failed = true;
+    if (!test_rule_set(problem, root)) run.failed = true;
     std::fprintf(log, "FINAL RULE SET: %d rules PCC= %g Util=%g\n", root.ruleCount,
                  static_cast<double>(problem.pcc), static_cast<double>(problem.util));
   }
   std::fflush(log);
+  const bool failed = run.failed;
   release_run(run);
   write_statistics(problem);
   return failed ? -1 : 0;
+}
+
+}  // namespace
+
+int learn_rules(Problem& problem) {
+  reset_run_state(problem);
+  LearnRun run;
+  run.problem = &problem;
+  const int started = start_run(problem, run);
+  if (started < 0) return started;
+
+  while (!queue_is_empty(run.queue)) {
+    float priority = 0.0f;
+    SEtreeNode* node = take_and_recount(problem, run, priority);
+    if (node == nullptr) break;
+    if (log_item_on(problem, LOG_SEARCH_QUEUE_OUTS)) {
+      trace_node(problem, *node, run.path.data(), run.length, priority);
+    }
+    if (breakpoint_step(problem, run) == STEP_STOP) break;
+    handle_node(problem, run, node);
+    housekeeping(problem, run);
+  }
+  return finish_run(problem, run);
 }
 
 }  // namespace corvela

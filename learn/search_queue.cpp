@@ -6,6 +6,7 @@
 
 #include "learn/search_queue.h"
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -145,11 +146,19 @@ QueueEntry* random_leaf(QueueEntry* root) {
       walk.push_back(here->left != nullptr ? here->left : here->right);
       continue;
     }
-    // t = 100 * right / (right + left), computed in double so that the largest priorities
-    // cannot overflow; two zero priorities count as an even split.
-    const double right = here->right->priority;
-    const double sum = right + static_cast<double>(here->left->priority);
-    const int t = (sum > 0.0) ? static_cast<int>(100.0 * right / sum) : 50;
+    // t = 100 x right / (right + left) in 32-bit floats, as the priorities themselves are.
+    // Where the float sum or product overflows (priorities near the float maximum) the same
+    // ratio is taken in double; two zero priorities count as an even split.
+    const float right = here->right->priority;
+    const float left = here->left->priority;
+    float share = 100.0f * right / (right + left);
+    if (!std::isfinite(share)) {
+      const double sum = static_cast<double>(right) + static_cast<double>(left);
+      share = (sum != 0.0) ? static_cast<float>(100.0 * static_cast<double>(right) / sum) : 50.0f;
+    }
+    if (!(share > -1.0f)) share = -1.0f;  // also a NaN: a ratio below every draw
+    if (share > 101.0f) share = 101.0f;
+    const int t = static_cast<int>(share);
     const int d = next_random() % 100;
     walk.push_back(d <= t ? here->left : here->right);
   }
@@ -163,8 +172,18 @@ void free_queue(QueueEntry* root) {
     pending.pop_back();
     if (entry->left != nullptr) pending.push_back(entry->left);
     if (entry->right != nullptr) pending.push_back(entry->right);
+    SEtreeNode* node = entry->node;
+    if (node != nullptr && node->expandInfo != nullptr && node->expandInfo->queueEntry == entry) {
+      node->expandInfo->queueEntry = nullptr;
+    }
     delete entry;
   }
+}
+
+void reset_queue(Problem& problem, QueueEntry*& root) {
+  free_queue(root);
+  root = nullptr;
+  problem.queueSize = 0;
 }
 
 void drain_queue(Problem& problem, QueueEntry*& root) {

@@ -37,8 +37,13 @@ bool queue_is_empty(const QueueEntry* root);
 // nothing else is left (the root may then be dead); null for an empty queue.
 QueueEntry* random_leaf(QueueEntry* root);
 
-// Frees every entry, live or dead, without touching the nodes or any counter.
+// Frees every entry, live or dead, without touching any counter. Each live entry's node
+// loses its reference to the freed entry, so the nodes must still exist.
 void free_queue(QueueEntry* root);
+
+// Empties the queue: frees every entry as free_queue does and sets queueSize to 0, so that
+// the queue can be rebuilt from the tree.
+void reset_queue(Problem& problem, QueueEntry*& root);
 
 // Empties the queue at the end of a search: each live node taken is deleted with its
 // subtree. Leaves queueSize and nodesExpanded as they were, so that the statistics show how

@@ -61,6 +61,12 @@ struct ExpandInfo {
   ExpandListEntry* expandList;  // newest first; empty unless the node is reduced
   TSetPtrs* tsetPtrs;           // none: all rows of the training set
   QueueEntry* queueEntry;       // the node's entry while it is in the search queue
+  // For a child made by a re-expansion of a node with so many waiting children that folding
+  // them alone would satisfy a queue reduction: 1 + the number of unexpanded (state U) nodes
+  // the driver had taken by then; 0 for every other node. Reduction does not fold such
+  // children back before the driver has taken another unexpanded node, so that the node is
+  // not folded and re-expanded for ever without the search moving on.
+  int reexpandedAt;
 };
 
 // A node of the set-enumeration tree. A rule is a node in state RULE; its conditions are

@@ -16,10 +16,11 @@ int write_setree_file(const Problem& problem, const char* fileName, const SEtree
   return write_tree_file(problem, fileName, root, false);
 }
 
-SEtreeNode* load_setree_file(Problem& problem, const char* fileName) {
+SEtreeNode* load_setree_file(Problem& problem, const char* fileName, bool* opened) {
   // Owned, so that the file is closed even when a header that does not match ends the run.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName, "r"), &std::fclose);
   std::FILE* stream = file.get();
+  if (opened != nullptr) *opened = stream != nullptr;
   if (stream == nullptr) {
     // The message has no line end of its own; the reason goes on the next line, which the
     // caller ends.

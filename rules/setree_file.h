@@ -12,7 +12,8 @@ int write_setree_file(const Problem& problem, const char* fileName, const SEtree
 
 // Loads a saved search tree: returns its root with ruleCount rebuilt, or none when the file
 // cannot be opened ("Cannot open input rules file %s", no line end) or is damaged. A header
-// that does not match the description ends the program. The caller owns the tree.
-SEtreeNode* load_setree_file(Problem& problem, const char* fileName);
+// that does not match the description ends the program. The caller owns the tree. With
+// `opened`, tells whether the file could be opened at all.
+SEtreeNode* load_setree_file(Problem& problem, const char* fileName, bool* opened = nullptr);
 
 }  // namespace corvela

@@ -1,6 +1,8 @@
 #include "learn/learner.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run/description.h"
 #include "run/drivers.h"
 #include "tests/support/test_support.h"
 
@@ -170,32 +173,79 @@ TEST(LearnRun, TheSameDescriptionAndDataGiveTheSameFilesEveryRun) {
   EXPECT_EQ(runs[0], runs[1]);
 }
 
-// Steps that a later build provides end the run with a message and a failure status; they
-// never let it pass for a finished search.
-TEST(LearnRun, StepsNotAvailableYetFailTheRun) {
+// The periodic save with its reconditioning, and the reduction of a queue over its limit,
+// keep the search going to its end: the run writes its rules and ends with status 0.
+TEST(LearnRun, SavingAndReducingTheQueueLetTheSearchFinish) {
   struct Case {
     const char* process;
-    const char* before;  // the line the loop writes before the step
-    const char* message;
+    std::vector<const char*> lines;  // lines the log must hold
   };
   const Case cases[] = {
-      {"queue-save-factor 1\n", "Saving SEtree (1)\n",
-       "Corvela: Reconditioning the search queue is not available in this build\n"},
-      {"max-mem-queue-size 1\n", "Corvela: Must reduce Queue (",
-       "Corvela: Reducing the search queue is not available in this build\n"},
+      {"queue-save-factor 1\n",
+       {"Saving SEtree (1)\n", "Reconditioning Queue (", "New Queue Done ("}},
+      {"max-mem-queue-size 1\n",
+       {"Corvela: Must reduce Queue (", "Reducing Search Queue (", "Done Reducing Search Queue ("}},
   };
   for (const Case& c : cases) {
     const std::string dir = make_temp_dir();
     write_run(dir, 30, "", c.process, "");
     auto result = run_corvela(dir, {"problem.cvp"});
-    EXPECT_EQ(result.status, 255) << c.message;
     const std::string log = read_file(dir + "/run.log");
-    const std::string tail = c.message;
-    ASSERT_GE(log.size(), tail.size());
-    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
-    EXPECT_NE(log.find(c.before), std::string::npos) << c.before;
-    EXPECT_FALSE(testing::file_exists(dir + "/run.rul")) << c.message;
+    EXPECT_EQ(result.status, 0) << c.process << log;
+    for (const char* line : c.lines) EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("not available"), std::string::npos) << c.process;
+    EXPECT_NE(log.find("FINAL RULE SET"), std::string::npos) << c.process;
+    EXPECT_TRUE(testing::file_exists(dir + "/run.rul")) << c.process;
   }
+}
+
+// A save that cannot be written is reported naming the file and the reason; the previous
+// save stays whole and the search goes on to its end. A folder in the save's place makes
+// the rename over it fail, even for a user whom no permission stops.
+TEST(LearnRun, ASaveThatCannotBeWrittenKeepsThePreviousOneAndTheSearchGoesOn) {
+  const std::string dir = make_temp_dir();
+  write_run(dir, 30, "", "queue-save-factor 1\n", "");
+  ASSERT_EQ(mkdir((dir + "/setree.save").c_str(), 0700), 0);
+  write_file(dir + "/setree.save/previous", "previous\n");
+  auto result = run_corvela(dir, {"problem.cvp"});
+  const std::string log = read_file(dir + "/run.log");
+  EXPECT_EQ(result.status, 0) << log;
+  const std::string failed =
+      "Saving SEtree (1)\nCorvela: Cannot write rules file setree.save\nsetree.save: ";
+  const std::size_t at = log.find(failed);
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::size_t reasonEnd = log.find('\n', at + failed.size());
+  ASSERT_NE(reasonEnd, std::string::npos);
+  EXPECT_EQ(log.compare(reasonEnd + 1, 22, "Reconditioning Queue ("), 0) << log;
+  EXPECT_EQ(read_file(dir + "/setree.save/previous"), "previous\n");
+  EXPECT_NE(log.find("FINAL RULE SET"), std::string::npos);
+}
+
+// The row indices held by a run are counted from zero in each run, whatever an earlier run
+// in the same process left in the count: the second run learns exactly what a first does.
+TEST(LearnRun, EachRunCountsItsRowArraysFromZero) {
+  const std::string dir = make_temp_dir();
+  write_run(dir, 300, "", "", "");
+  auto fresh = run_corvela(dir, {"problem.cvp"});
+  ASSERT_EQ(fresh.status, 0);
+  const std::string freshLog = read_file(dir + "/run.log");
+  // Every array is given back by the end; a count carried over would show here.
+  ASSERT_NE(freshLog.find("Number of TSET ptrs: 0\n"), std::string::npos);
+
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  auto problem = std::make_unique<Problem>();
+  int status = load_description("problem.cvp", *problem);
+  if (status >= 0) {
+    problem->tsetPtrsTotal = problem->maxTsetPtrs;  // as if an earlier run had used them all
+    status = learn_rules(*problem);
+    std::fclose(problem->logStream);
+    std::fclose(problem->outputStream);
+  }
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(dir + "/run.log"), freshLog);
 }
 
 }  // namespace

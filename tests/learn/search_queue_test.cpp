@@ -170,8 +170,8 @@ TEST(SearchQueue, DeadEntriesAreSkippedAndNotCounted) {
 }
 
 TEST(SearchQueue, RandomLeafPrefersTheSmallerPriority) {
-  // With both children: t = int(100 x right / (right + left)); the first draw, 41, goes left
-  // when 41 <= t. Two zero priorities split evenly (t = 50) instead of dividing 0 by 0.
+  // With both children: t = int(100 x right / (right + left)) in floats; the first draw, 41,
+  // goes left when 41 <= t. Two zero priorities split evenly (t = 50) instead of dividing 0 by 0.
   struct Case {
     float left;
     float right;
@@ -183,6 +183,8 @@ TEST(SearchQueue, RandomLeafPrefersTheSmallerPriority) {
       {.left = 59, .right = 41, .goesLeft = true},   // t = 41: the draw equals t
       {.left = 60, .right = 40, .goesLeft = false},  // t = 40
       {.left = 0, .right = 0, .goesLeft = true},     // t = 50
+      // In floats 100 x 2.05 / 5 is 41 (in double 40.99...): the draw 41 goes left.
+      {.left = 2.95f, .right = 2.05f, .goesLeft = true},
   };
   for (const Case& c : cases) {
     Nodes nodes;

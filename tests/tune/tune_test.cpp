@@ -33,7 +33,8 @@ std::string training_lines() {
   return text;
 }
 
-std::string description(const std::string& extraProcess = "") {
+std::string description(const std::string& extraProcess = "",
+                        const std::string& xScheme = "uniform-count 8") {
   return "* a small problem for the tuner\n"
          "files\n"
          "tset-file small.trn\n"
@@ -41,7 +42,9 @@ std::string description(const std::string& extraProcess = "") {
          "output-file small.out\n"
          "log-file small.log\n"
          "attributes\n"
-         "x R S uniform-count 8\n"
+         "x R S " +
+         xScheme +
+         "\n"
          "y R S uniform-count 8\n"
          "colour N red blue\n"
          "class N yes no\n"
@@ -58,9 +61,10 @@ std::string description(const std::string& extraProcess = "") {
 
 // A folder with the problem whose test file is a folder, which no program can
 // read as a file: a tuner that opened it, or let corvela open it, would fail.
-std::string make_problem_dir(const std::string& extraProcess = "") {
+std::string make_problem_dir(const std::string& extraProcess = "",
+                             const std::string& xScheme = "uniform-count 8") {
   std::string dir = make_temp_dir();
-  write_file(dir + "/small.cvp", description(extraProcess));
+  write_file(dir + "/small.cvp", description(extraProcess, xScheme));
   write_file(dir + "/small.trn", training_lines());
   mkdir((dir + "/small.tst").c_str(), 0700);
   return dir;
@@ -133,9 +137,9 @@ TEST(Tune, AnotherSeedDrawsOtherFolds) {
 }
 
 TEST(Tune, ACandidateWhoseRunsFailNeverWins) {
-  // A search queue of 12 entries ends the broader searches at the limit (status
-  // 255), the description's own settings among them.
-  std::string dir = make_problem_dir("max-mem-queue-size 12\n");
+  // x asks for 20 intervals, more than an attribute may have: every run that keeps
+  // x's own scheme ends with status 255, the description's own settings among them.
+  std::string dir = make_problem_dir("", "uniform-count 20");
   ProgramResult result = tune(dir, {"--jobs", "2"});
   ASSERT_EQ(result.status, 0) << result.err;
   std::string table = read_file(dir + "/small.tune.csv");
