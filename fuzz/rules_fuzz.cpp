@@ -52,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string inputPath = fuzz::scratch_path("input.rul");
   fuzz::write_bytes(inputPath, data, size);
   load_and_use(descriptionPath, inputPath, load_rules_file);
-  load_and_use(descriptionPath, inputPath, load_setree_file);
+  load_and_use(descriptionPath, inputPath, [](corvela::Problem& problem, const char* fileName) {
+    return corvela::load_setree_file(problem, fileName);
+  });
   return 0;
 }
