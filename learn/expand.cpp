@@ -364,29 +364,43 @@ void finish_expansion(Problem& problem, SEtreeNode& node) {
   }
 }
 
+void count_candidates(const Problem& problem, const DataSet& set, const SEtreeNode& node,
+                      const Condition* path, int length, const std::int16_t* candidates,
+                      int count, CountedCandidates& counted) {
+  counted.scores.count = 0;
+  counted.plan = plan_row_arrays(problem, set, node, count);
+  if (count <= 0) return;
+  build_count_tables(problem, set, node, path, length, candidates, count, counted.tables,
+                     counted.plan.reachingRows.get());
+  score_candidates(problem, counted.tables, candidates, count, counted.scores);
+}
+
+int begin_child_path(const Condition* path, const std::int16_t* positions, int length,
+                     Condition* childPath, std::int16_t* childPositions) {
+  int greatest = 0;
+  for (int i = 0; i < length && i < MAX_DEPTH; ++i) {
+    childPath[i] = path[i];
+    childPositions[i] = positions[i];
+    if (positions[i] > greatest) greatest = positions[i];
+  }
+  return greatest;
+}
+
 void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Condition* path,
                  int length, const std::int16_t* positions, QueueEntry*& queueRoot) {
   if (length < 0 || length >= MAX_DEPTH) return;  // the driver never expands so deep a node
   const ExpandInfo* info = node.expandInfo;
   const int count = (info != nullptr) ? info->candidateCount : 0;
-  CountTable tables[MAX_ATTRIBUTES];
-  CandidateScores scores;
-  scores.count = 0;
-  RowArrayPlan plan = plan_row_arrays(problem, set, node, count);
-  if (count > 0) {
-    build_count_tables(problem, set, node, path, length, info->candidates.data(), count, tables,
-                       plan.reachingRows.get());
-    score_candidates(problem, tables, info->candidates.data(), count, scores);
-  }
+  CountedCandidates counted;
+  count_candidates(problem, set, node, path, length,
+                   info != nullptr ? info->candidates.data() : nullptr, count, counted);
+  const CountTable* tables = counted.tables;
+  const CandidateScores& scores = counted.scores;
+  const RowArrayPlan& plan = counted.plan;
 
   Condition childPath[MAX_DEPTH + 1];
   std::int16_t childPositions[MAX_DEPTH + 1];
-  int nodeGreatest = 0;
-  for (int i = 0; i < length && i < MAX_DEPTH; ++i) {
-    childPath[i] = path[i];
-    childPositions[i] = positions[i];
-    if (positions[i] > nodeGreatest) nodeGreatest = positions[i];
-  }
+  const int nodeGreatest = begin_child_path(path, positions, length, childPath, childPositions);
 
   std::int16_t ordered[MAX_ATTRIBUTES];
   for (int i = 0; i < scores.count; ++i) ordered[i] = scores.attributes[scores.order[i]];

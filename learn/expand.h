@@ -63,6 +63,25 @@ struct RowArrays {
 RowArrayPlan plan_row_arrays(const Problem& problem, const DataSet& set, const SEtreeNode& node,
                              int candidateCount);
 
+// What one counting pass over a node's rows gives an expansion or a re-expansion: the count
+// table and score of each candidate attribute, and the plan of the row arrays.
+struct CountedCandidates {
+  CountTable tables[MAX_ATTRIBUTES];
+  CandidateScores scores;
+  RowArrayPlan plan;
+};
+
+// Plans the row arrays of a node, then counts and scores its `count` candidates (nothing is
+// counted when there are none). tables[j] belongs to candidates[j].
+void count_candidates(const Problem& problem, const DataSet& set, const SEtreeNode& node,
+                      const Condition* path, int length, const std::int16_t* candidates,
+                      int count, CountedCandidates& counted);
+
+// Copies the node's path and positions into the child's (its slot `length` is left to the
+// caller) and returns the greatest position on the node's path.
+int begin_child_path(const Condition* path, const std::int16_t* positions, int length,
+                     Condition* childPath, std::int16_t* childPositions);
+
 // Makes the row arrays of one attribute at `position` of the descending order: for the
 // first three positions only, for each value with at least "min-tset-ptrs" rows that cuts
 // the node's rows by "min-tset-ptrs-reduction", while tsetPtrsTotal stays within

@@ -189,24 +189,15 @@ void reexpand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Condi
   }
   info->candidateCount = static_cast<std::int16_t>(count);
 
-  CountTable tables[MAX_ATTRIBUTES];
-  CandidateScores scores;
-  scores.count = 0;
-  RowArrayPlan plan = plan_row_arrays(problem, set, node, count);
-  if (count > 0) {
-    build_count_tables(problem, set, node, path, length, info->candidates.data(), count, tables,
-                       plan.reachingRows.get());
-    score_candidates(problem, tables, info->candidates.data(), count, scores);
-  }
+  CountedCandidates counted;
+  count_candidates(problem, set, node, path, length, info->candidates.data(), count, counted);
+  const CountTable* tables = counted.tables;
+  const CandidateScores& scores = counted.scores;
+  const RowArrayPlan& plan = counted.plan;
 
   Condition childPath[MAX_DEPTH + 1];
   std::int16_t childPositions[MAX_DEPTH + 1];
-  int nodeGreatest = 0;
-  for (int i = 0; i < length; ++i) {
-    childPath[i] = path[i];
-    childPositions[i] = positions[i];
-    if (positions[i] > nodeGreatest) nodeGreatest = positions[i];
-  }
+  const int nodeGreatest = begin_child_path(path, positions, length, childPath, childPositions);
 
   RowArrays arrays;
   int previous = -1;
