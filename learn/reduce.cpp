@@ -36,10 +36,16 @@ bool waiting_leaf(const SEtreeNode& node) {
 // nothing, when there is none, or when they were made by a re-expansion and the driver has
 // taken no unexpanded node since (`waitingTaken` is its count of them).
 bool fold_children(Problem& problem, SEtreeNode& parent, QueueEntry*& queue, int waitingTaken) {
+  const int now = waitingTaken + 1;
   bool any = false;
+  bool refold = false;  // children of a re-expansion since the last unexpanded node taken
   for (const SEtreeNode* c = parent.firstChild; c != nullptr; c = c->nextSibling) {
     if (!waiting_leaf(*c)) continue;
-    if (c->expandInfo != nullptr && c->expandInfo->reexpandedAt == waitingTaken + 1) return false;
+    const ExpandInfo* childInfo = c->expandInfo;
+    if (childInfo != nullptr && childInfo->reexpandedAt == now) {
+      if (childInfo->keptFromFolds) return false;
+      refold = true;
+    }
     any = true;
   }
   if (!any) return false;
@@ -50,6 +56,7 @@ bool fold_children(Problem& problem, SEtreeNode& parent, QueueEntry*& queue, int
     fatal_exit(problem);
   }
   parent.expandInfo = info;
+  info->refoldedAt = refold ? now : 0;
   float smallest = NO_PRIORITY;
   SEtreeNode* child = parent.firstChild;
   while (child != nullptr) {
@@ -242,13 +249,17 @@ void reexpand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Condi
   }
   // A node with so many waiting children that folding them alone satisfies a reduction would
   // be folded straight back, taken at once (it carries their best priority) and re-expanded,
-  // for ever. Its children are kept out of the folds until the driver has taken another
-  // unexpanded node, so that the search moves on.
-  if (static_cast<float>(queued) >= reduction_target(problem)) {
-    for (SEtreeNode* c = node.firstChild; c != nullptr; c = c->nextSibling) {
-      if (waiting_leaf(*c) && c->expandInfo != nullptr) {
-        c->expandInfo->reexpandedAt = waitingTaken + 1;
-      }
+  // for ever; so would a node folded back and re-expanded again before anything else was
+  // taken. Such a node's children are kept out of the folds until the driver has taken
+  // another unexpanded node, so that the search moves on: between two unexpanded nodes taken,
+  // a node is re-expanded at most twice.
+  const int now = waitingTaken + 1;
+  const bool keep =
+      static_cast<float>(queued) >= reduction_target(problem) || info->refoldedAt == now;
+  for (SEtreeNode* c = node.firstChild; c != nullptr; c = c->nextSibling) {
+    if (waiting_leaf(*c) && c->expandInfo != nullptr) {
+      c->expandInfo->reexpandedAt = now;
+      c->expandInfo->keptFromFolds = keep;
     }
   }
   finish_expansion(problem, node);

@@ -16,9 +16,10 @@ namespace corvela {
 // Stops at a leaf whose node is gone, not in state U or without a parent, and after
 // MAX_FRUITLESS_PASSES passes in a row that did not shrink the queue. Logs
 // "Done Reducing Search Queue (%d)". The children of a re-expansion that queued at least
-// (1 - "queue-reduction-factor") x "max-mem-queue-size" of them are not folded back before
-// the driver has taken another unexpanded node: `waitingTaken` is the driver's count of
-// unexpanded (state U) nodes taken so far.
+// (1 - "queue-reduction-factor") x "max-mem-queue-size" of them, or of the second
+// re-expansion of a node folded back in between, are not folded back before the driver has
+// taken another unexpanded node: `waitingTaken` is the driver's count of unexpanded (state U)
+// nodes taken so far.
 // An ExpandList entry that cannot be allocated ends the program after its message.
 void reduce_queue(Problem& problem, QueueEntry*& queue, int waitingTaken);
 

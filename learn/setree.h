@@ -61,12 +61,19 @@ struct ExpandInfo {
   ExpandListEntry* expandList;  // newest first; empty unless the node is reduced
   TSetPtrs* tsetPtrs;           // none: all rows of the training set
   QueueEntry* queueEntry;       // the node's entry while it is in the search queue
-  // For a child made by a re-expansion of a node with so many waiting children that folding
-  // them alone would satisfy a queue reduction: 1 + the number of unexpanded (state U) nodes
-  // the driver had taken by then; 0 for every other node. Reduction does not fold such
-  // children back before the driver has taken another unexpanded node, so that the node is
-  // not folded and re-expanded for ever without the search moving on.
+  // Guards against folding and re-expanding the same nodes for ever without the search
+  // moving on. The driver counts the unexpanded (state U) nodes it takes; a stamp here is 1 +
+  // that count at the moment, 0 for none.
+  // reexpandedAt: on a waiting child, when a re-expansion of its parent made it.
+  // refoldedAt: on a reduced node, when it folded back children that a re-expansion had made
+  //   at the same count, so that it was folded and re-expanded with nothing else taken.
+  // keptFromFolds: reduction does not fold this child back before the driver has taken
+  //   another unexpanded node. Set when a re-expansion queued so many children that folding
+  //   them alone would satisfy a reduction, or re-expanded a node already folded back since
+  //   the last unexpanded node was taken.
   int reexpandedAt;
+  int refoldedAt;
+  bool keptFromFolds;
 };
 
 // A node of the set-enumeration tree. A rule is a node in state RULE; its conditions are

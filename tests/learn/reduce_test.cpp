@@ -254,6 +254,40 @@ TEST(Reduce, ReexpandedChildrenOverTheLimitWaitUntilTheSearchMovesOn) {
   EXPECT_EQ(f.root->state, STATE_R);
 }
 
+// A node folded back and re-expanded again before the driver took anything else is caught
+// in a cycle whatever the size of its children: the first fold-back is allowed, the second
+// re-expansion's children wait until the search moves on. The limit is raised around each
+// re-expansion so that the children alone never satisfy a reduction.
+TEST(Reduce, ANodeReexpandedTwiceWithNothingTakenKeepsItsChildrenUntilTheSearchMovesOn) {
+  for (const int takenBeforeSecond : {3, 4}) {
+    Fixture f;
+    f.expand_root();
+    f.problem->queueReductionFactor = 0.5f;
+    f.problem->maxMemQueueSize = 4;
+    reduce_queue(*f.problem, f.queue, 0);
+    auto reexpand_root = [&](int taken) {
+      ASSERT_EQ(f.take(), f.root);
+      f.problem->maxMemQueueSize = 18;  // 8 children stay below (1 - 0.5) x 18
+      reexpand_node(*f.problem, f.set, *f.root, nullptr, 0, nullptr, f.queue, taken);
+      f.problem->maxMemQueueSize = 4;
+      ASSERT_EQ(f.problem->queueSize, 8);
+    };
+    reexpand_root(3);
+    f.log();
+    reduce_queue(*f.problem, f.queue, 3);  // folded back: allowed once
+    EXPECT_EQ(f.log(), "Reducing Search Queue (8)\nDone Reducing Search Queue (1)\n");
+    reexpand_root(takenBeforeSecond);
+    f.log();
+    reduce_queue(*f.problem, f.queue, takenBeforeSecond);
+    if (takenBeforeSecond == 3) {  // nothing taken between: kept
+      EXPECT_EQ(f.log(), "Reducing Search Queue (8)\nDone Reducing Search Queue (8)\n");
+      EXPECT_EQ(f.root->state, STATE_E);
+      reduce_queue(*f.problem, f.queue, 4);
+    }
+    EXPECT_EQ(f.root->state, STATE_R) << takenBeforeSecond;
+  }
+}
+
 TEST(Reduce, ReconditioningRebuildsTheQueueFromTheWaitingNodes) {
   Fixture f;
   f.expand_root();

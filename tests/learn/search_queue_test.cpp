@@ -185,6 +185,10 @@ TEST(SearchQueue, RandomLeafPrefersTheSmallerPriority) {
       {.left = 0, .right = 0, .goesLeft = true},     // t = 50
       // In floats 100 x 2.05 / 5 is 41 (in double 40.99...): the draw 41 goes left.
       {.left = 2.95f, .right = 2.05f, .goesLeft = true},
+      // Near the float maximum the float sum overflows; the ratio is taken in double instead
+      // of sending every draw to one side: t = 40 and t = 60.
+      {.left = 3.0e38f, .right = 2.0e38f, .goesLeft = false},
+      {.left = 2.0e38f, .right = 3.0e38f, .goesLeft = true},
   };
   for (const Case& c : cases) {
     Nodes nodes;
