@@ -23,7 +23,7 @@
 #include "learn/reduce.h"
 #include "learn/search_queue.h"
 #include "learn/setree.h"
-#include "rules/condition_form.h"
+#include "learn/condition_form.h"
 #include "rules/rules_file.h"
 #include "rules/setree_file.h"
 #include "rules/test_run.h"
@@ -57,12 +57,6 @@ void release_run(LearnRun& run) {
   if (run.set) free_data_set(*run.set);
 }
 
-void print_counts(const Problem& problem, const int* counts) {
-  std::fprintf(problem.logStream, " (");
-  for (int c = 0; c < problem.numClasses; ++c) std::fprintf(problem.logStream, " %d", counts[c]);
-  std::fprintf(problem.logStream, " ) ");
-}
-
 // The per-node trace of SEARCH_QUEUE_OUTS.
 void trace_node(const Problem& problem, const SEtreeNode& node, const Condition* path, int length,
                 float priority) {
@@ -76,9 +70,9 @@ void trace_node(const Problem& problem, const SEtreeNode& node, const Condition*
   std::fprintf(log, ": cov=%g, epp=%g ",
                static_cast<double>(coverage(problem, node.newCounts.data())),
                static_cast<double>(priority));
-  print_counts(problem, node.classCounts.data());
+  print_class_counts(problem.logStream, node.classCounts.data(), problem.numClasses);
   std::fprintf(log, "newc: ");
-  print_counts(problem, node.newCounts.data());
+  print_class_counts(problem.logStream, node.newCounts.data(), problem.numClasses);
   std::fprintf(log, "\n");
   std::fflush(log);
 }

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "learn/measures.h"
-#include "rules/condition_form.h"
+#include "learn/condition_form.h"
 #include "run/log.h"
 
 namespace corvela {
@@ -38,12 +38,6 @@ int sum_counts(const Problem& problem, const int* counts) {
   return total;
 }
 
-void print_counts(const Problem& problem, const int* counts) {
-  std::fprintf(problem.logStream, " (");
-  for (int c = 0; c < problem.numClasses; ++c) std::fprintf(problem.logStream, " %d", counts[c]);
-  std::fprintf(problem.logStream, " ) ");
-}
-
 }  // namespace
 
 void report_new_rule(const Problem& problem, const Condition* path, int length,
@@ -56,9 +50,9 @@ void report_new_rule(const Problem& problem, const Condition* path, int length,
                    .valueNames[static_cast<std::size_t>(rule.ruleClass)]
                    .data(),
                static_cast<double>(rule.significance), static_cast<double>(rule.utility));
-  print_counts(problem, rule.classCounts.data());
+  print_class_counts(problem.logStream, rule.classCounts.data(), problem.numClasses);
   std::fprintf(log, " newc:");
-  print_counts(problem, rule.newCounts.data());
+  print_class_counts(problem.logStream, rule.newCounts.data(), problem.numClasses);
   std::fprintf(log, "\n");
   std::fflush(log);
 }

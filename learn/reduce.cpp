@@ -12,7 +12,7 @@
 #include "learn/expand.h"
 #include "learn/priority.h"
 #include "learn/search_queue.h"
-#include "rules/condition_form.h"
+#include "learn/condition_form.h"
 #include "run/log.h"
 
 namespace corvela {

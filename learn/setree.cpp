@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "rules/condition_form.h"
+#include "learn/condition_form.h"
 
 namespace corvela {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "rules/condition_form.h"
+#include "learn/condition_form.h"
 #include "rules/replace_file.h"
 #include "run/line_reader.h"
 #include "run/log.h"
@@ -426,13 +426,6 @@ int read_classes(Problem& problem, RulesReader& reader) {
   return 0;
 }
 
-void write_count_list(std::FILE* log, const std::array<int, MAX_CLASSES>& counts, int numClasses) {
-  std::fprintf(log, " (");
-  for (int c = 0; c < numClasses; ++c)
-    std::fprintf(log, " %d", counts[static_cast<std::size_t>(c)]);
-  std::fprintf(log, " ) ");
-}
-
 // The conditions of the ancestors of a node below the root, from the top.
 void print_path_above(const Problem& problem, const SEtreeNode& node) {
   const SEtreeNode* parent = node.parent;
@@ -465,9 +458,9 @@ void list_node(const Problem& problem, const SEtreeNode& node, int depth, bool l
     std::fprintf(log, " support: %d/%d ", support, total);
     std::fprintf(log, " %g %g", static_cast<double>(node.significance),
                  static_cast<double>(node.utility));
-    write_count_list(log, node.classCounts, numClasses);
+    print_class_counts(log, node.classCounts.data(), numClasses);
     std::fprintf(log, " newc:");
-    write_count_list(log, node.newCounts, numClasses);
+    print_class_counts(log, node.newCounts.data(), numClasses);
     std::fprintf(log, "\n");
     std::fflush(log);
     return;
@@ -476,7 +469,7 @@ void list_node(const Problem& problem, const SEtreeNode& node, int depth, bool l
     for (int i = 0; i < depth; ++i) std::fputc(' ', log);
     print_condition(problem, node.attribute, node.value);
     std::fprintf(log, "  ");
-    write_count_list(log, node.classCounts, numClasses);
+    print_class_counts(log, node.classCounts.data(), numClasses);
     std::fprintf(log, "\n");
     std::fflush(log);
   }

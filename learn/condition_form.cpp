@@ -1,7 +1,7 @@
 // The condition form used by every listing of rules and paths in the log. A numeric value
 // code is shown as the interval it stands for, with the separators in "%g".
 
-#include "rules/condition_form.h"
+#include "learn/condition_form.h"
 
 #include <cstdio>
 
@@ -22,6 +22,12 @@ void print_condition(const Problem& problem, int attribute, int value) {
     std::fprintf(log, "(%g<%s<=%g)", static_cast<double>(attr.separators[value - 1]),
                  attr.name.data(), static_cast<double>(attr.separators[value]));
   }
+}
+
+void print_class_counts(std::FILE* stream, const int* counts, int numClasses) {
+  std::fprintf(stream, " (");
+  for (int c = 0; c < numClasses; ++c) std::fprintf(stream, " %d", counts[c]);
+  std::fprintf(stream, " ) ");
 }
 
 }  // namespace corvela
