@@ -62,8 +62,7 @@ void trace_node(const Problem& problem, const SEtreeNode& node, const Condition*
                 float priority) {
   std::FILE* log = problem.logStream;
   std::fprintf(log, "\n-----------\n");
-  std::fprintf(log, "*** Next from Q:");
-  std::fflush(log);
+  log_flush_at(problem, 0, "*** Next from Q:");
   for (int i = 0; i < length; ++i) print_condition(problem, path[i].attribute, path[i].value);
   if (node.state == STATE_U) std::fprintf(log, " (U)");
   if (node.state == STATE_R) std::fprintf(log, " (R)");
@@ -73,8 +72,7 @@ void trace_node(const Problem& problem, const SEtreeNode& node, const Condition*
   print_class_counts(problem.logStream, node.classCounts.data(), problem.numClasses);
   std::fprintf(log, "newc: ");
   print_class_counts(problem.logStream, node.newCounts.data(), problem.numClasses);
-  std::fprintf(log, "\n");
-  std::fflush(log);
+  log_flush_at(problem, 0, "\n");
 }
 
 void list_rule_forms(const Problem& problem, const SEtreeNode& root) {
@@ -236,8 +234,7 @@ int start_run(Problem& problem, LearnRun& run) {
     return loaded;
   }
   index_value_rows(*run.set);
-  std::FILE* log = problem.logStream;
-  std::fflush(log);
+  log_flush(problem);
   if (prepare_focus_subtrees(problem) < 0) {
     release_run(run);
     return -1;
@@ -256,8 +253,7 @@ int start_run(Problem& problem, LearnRun& run) {
     enqueue_node(problem, run.queue, *run.root, 0.0f);
   }
 
-  std::fprintf(log, "Start Search\n");
-  std::fflush(log);
+  log_flush_at(problem, 0, "Start Search\n");
   return 0;
 }
 
@@ -301,9 +297,8 @@ StepResult breakpoint_step(Problem& problem, LearnRun& run) {
   if (problem.processType == PROCESS_LEARN_TEST) {
     std::fprintf(problem.outputStream, "---- output for BPrules<=%d\n", run.breakpoint);
     if (!test_rule_set(problem, root)) run.failed = true;
-    std::fprintf(log, "Rules=%d PCC %g Util %g\n", root.ruleCount, static_cast<double>(problem.pcc),
-                 static_cast<double>(problem.util));
-    std::fflush(log);
+    log_flush_at(problem, 0, "Rules=%d PCC %g Util %g\n", root.ruleCount,
+                 static_cast<double>(problem.pcc), static_cast<double>(problem.util));
   }
   run.breakpoint = next_breakpoint(problem, run.breakpoint);
   write_statistics(problem);
@@ -349,10 +344,10 @@ void housekeeping(Problem& problem, LearnRun& run) {
     recondition_queue(problem, *run.root, run.queue);
   }
   if (problem.queueSize > problem.maxMemQueueSize) {
-    std::fprintf(log, "Corvela: Must reduce Queue (%d)\n", problem.queueSize);
+    log_progress(problem, 0, "Must reduce Queue (%d)", problem.queueSize);
     reduce_queue(problem, run.queue, run.waitingTaken);
   }
-  std::fflush(log);
+  log_flush(problem);
 }
 
 // Finish: drains the queue, writes and tests the final rule set, gives back the run's
@@ -373,7 +368,7 @@ int finish_run(Problem& problem, LearnRun& run) {
     std::fprintf(log, "FINAL RULE SET: %d rules PCC= %g Util=%g\n", root.ruleCount,
                  static_cast<double>(problem.pcc), static_cast<double>(problem.util));
   }
-  std::fflush(log);
+  log_flush(problem);
   const bool failed = run.failed;
   release_run(run);
   write_statistics(problem);

@@ -53,8 +53,7 @@ void report_new_rule(const Problem& problem, const Condition* path, int length,
   print_class_counts(problem.logStream, rule.classCounts.data(), problem.numClasses);
   std::fprintf(log, " newc:");
   print_class_counts(problem.logStream, rule.newCounts.data(), problem.numClasses);
-  std::fprintf(log, "\n");
-  std::fflush(log);
+  log_flush_at(problem, 0, "\n");
 }
 
 namespace {

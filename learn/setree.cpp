@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "learn/condition_form.h"
+#include "run/log.h"
 
 namespace corvela {
 
@@ -508,7 +509,7 @@ void dump_tree(const Problem& problem, const SEtreeNode& root) {
     }
     n = next_in_walk(n, &root, n->state != STATE_RULE);
   }
-  std::fflush(log);
+  log_flush(problem);
 }
 
 }  // namespace corvela

@@ -23,8 +23,7 @@ constexpr int MAX_TEMP_TRIES = 100;
 void report(const Problem& problem, const char* verb, const ReplacingFile& file, int error) {
   std::string text = std::string("Cannot ") + verb + " " + file.what + " file " + file.target;
   log_failure(problem, text.c_str());
-  std::fprintf(problem.logStream, "%s: %s\n", file.target, std::strerror(error));
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "%s: %s\n", file.target, std::strerror(error));
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ void report_damage(const Problem& problem, const RulesReader& reader, const char
                    int lineOffset = 0) {
   std::string text = std::string("Cannot read rules file ") + reader.fileName;
   log_failure(problem, text.c_str());
-  std::fprintf(problem.logStream, "line %d: %s\n", reader.line + lineOffset, reason);
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "line %d: %s\n", reader.line + lineOffset, reason);
 }
 
 // Reads the next whitespace-delimited word of the tree body, counting line ends. Keeps at
@@ -373,8 +372,7 @@ int read_discretization(Problem& problem, RulesReader& reader) {
 // Reads the class names and priors after "Class Information:".
 int read_classes(Problem& problem, RulesReader& reader) {
   Attribute& classAttr = problem.attributes[static_cast<std::size_t>(problem.classAttr)];
-  std::fprintf(problem.logStream, "Loading class information (%d values)\n", classAttr.numValues);
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "Loading class information (%d values)\n", classAttr.numValues);
   if (classAttr.numValues < 1 || classAttr.numValues > MAX_CLASSES) {
     report_damage(problem, reader, "the class attribute must have 1 to 10 values");
     return -1;
@@ -399,8 +397,7 @@ int read_classes(Problem& problem, RulesReader& reader) {
     copy_name(classAttr.valueNames[static_cast<std::size_t>(c)], words[c].data());
     log_at(problem, 6, "%s ", words[c].data());
   }
-  std::fprintf(problem.logStream, "\n");
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "\n");
 
   count = header_line(reader, words, numClasses);
   if (line_too_long(problem, reader, count)) return -1;
@@ -421,8 +418,7 @@ int read_classes(Problem& problem, RulesReader& reader) {
     problem.classPriors[static_cast<std::size_t>(c)] = prior;
     std::fprintf(problem.logStream, "%g ", static_cast<double>(prior));
   }
-  std::fprintf(problem.logStream, "\n\n");
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "\n\n");
   return 0;
 }
 
@@ -461,8 +457,7 @@ void list_node(const Problem& problem, const SEtreeNode& node, int depth, bool l
     print_class_counts(log, node.classCounts.data(), numClasses);
     std::fprintf(log, " newc:");
     print_class_counts(log, node.newCounts.data(), numClasses);
-    std::fprintf(log, "\n");
-    std::fflush(log);
+    log_flush_at(problem, 0, "\n");
     return;
   }
   if (!lineForm) {
@@ -470,8 +465,7 @@ void list_node(const Problem& problem, const SEtreeNode& node, int depth, bool l
     print_condition(problem, node.attribute, node.value);
     std::fprintf(log, "  ");
     print_class_counts(log, node.classCounts.data(), numClasses);
-    std::fprintf(log, "\n");
-    std::fflush(log);
+    log_flush_at(problem, 0, "\n");
   }
   for (const SEtreeNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
     if (child->ruleCount > 0) list_node(problem, *child, depth + 1, lineForm);
@@ -633,8 +627,7 @@ SEtreeNode* load_rules_file(Problem& problem, const char* fileName) {
   if (stream == nullptr) {
     const int openError = errno;
     log_failure(problem, "Cannot open input rules file");
-    std::fprintf(problem.logStream, "%s: %s\n", fileName, std::strerror(openError));
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "%s: %s\n", fileName, std::strerror(openError));
     return nullptr;
   }
   auto saved = std::make_unique<HeaderState>(HeaderState{problem.attributes, problem.numClasses,
@@ -643,8 +636,7 @@ SEtreeNode* load_rules_file(Problem& problem, const char* fileName) {
   RulesReader reader{stream, fileName, 0};
   SEtreeNode* root = nullptr;
   if (read_header(problem, reader) == 0 && read_counters(problem, reader) == 0) {
-    std::fprintf(problem.logStream, "Loading SEtree structure\n");
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Loading SEtree structure\n");
     root = read_node(problem, reader, problem.numClasses);
   }
   file.reset();
@@ -670,7 +662,7 @@ void list_rules(const Problem& problem, const SEtreeNode& root, bool lineForm) {
   for (const SEtreeNode* child = root.firstChild; child != nullptr; child = child->nextSibling) {
     if (child->ruleCount > 0) list_node(problem, *child, 0, lineForm);
   }
-  std::fflush(log);
+  log_flush(problem);
 }
 
 }  // namespace corvela

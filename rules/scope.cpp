@@ -157,8 +157,7 @@ int scope_classify_instance(const Problem& problem, const InstanceVector& instan
     for (int a = 0; a < problem.numAttributes; ++a) {
       std::fprintf(log, " %g", static_cast<double>(instance[static_cast<std::size_t>(a)]));
     }
-    std::fprintf(log, "\n");
-    std::fflush(log);
+    log_flush_at(problem, 0, "\n");
   }
   scores.fill(0.0f);
   const int rows = set.numInstances;
@@ -218,7 +217,7 @@ int run_scope(Problem& problem) {
     return loaded;
   }
   compute_priors(problem, *set);
-  std::fflush(problem.logStream);
+  log_flush(problem);
   std::fprintf(problem.outputStream, "---- output for final scope classification ----\n");
   std::fflush(problem.outputStream);
   const int status = scope_test(problem, *set);
@@ -226,9 +225,8 @@ int run_scope(Problem& problem) {
   // validation starts without it.
   free_data_set(*set);
   if (status < 0) return -1;
-  std::fprintf(problem.logStream, "Complete Rule Set: PCC= %f Util=%f\n",
+  log_flush_at(problem, 0, "Complete Rule Set: PCC= %f Util=%f\n",
                static_cast<double>(problem.pcc), static_cast<double>(problem.util));
-  std::fflush(problem.logStream);
   return 0;
 }
 

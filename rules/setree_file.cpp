@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "rules/rules_file.h"
+#include "run/log.h"
 
 namespace corvela {
 
@@ -26,8 +27,7 @@ SEtreeNode* load_setree_file(Problem& problem, const char* fileName, bool* opene
     // caller ends.
     const int openError = errno;
     std::fprintf(problem.logStream, "Cannot open input rules file %s", fileName);
-    std::fprintf(problem.logStream, "\n%s: %s", fileName, std::strerror(openError));
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "\n%s: %s", fileName, std::strerror(openError));
     return nullptr;
   }
   // A damaged file must not leave half of its header in the Problem.
@@ -40,8 +40,7 @@ SEtreeNode* load_setree_file(Problem& problem, const char* fileName, bool* opene
   RulesReader reader{stream, fileName, 0};
   SEtreeNode* root = nullptr;
   if (read_header(problem, reader) == 0) {
-    std::fprintf(problem.logStream, "Finished loading process information\n");
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Finished loading process information\n");
     if (read_counters(problem, reader) == 0) root = read_node(problem, reader, problem.numClasses);
   }
   file.reset();

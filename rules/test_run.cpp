@@ -43,9 +43,7 @@ int next_data_line(const Problem& problem, std::FILE* stream, Name* words, int& 
         std::fprintf(problem.logStream, "Corvela: Line of more than %d characters in %s, line %d\n",
                      MAX_LINE_LENGTH, problem.psetFile.data(), lineNumber);
       }
-      std::fprintf(problem.logStream,
-                   "Reading ends there: that line and the lines after it were not classified\n");
-      std::fflush(problem.logStream);
+      log_flush_at(problem, 0, "Reading ends there: that line and the lines after it were not classified\n");
       return -1;
     }
     if (count > 0) return count;
@@ -82,8 +80,7 @@ bool report_read_error(const Problem& problem, std::FILE* stream, const char* pu
   std::fclose(stream);
   std::string text = std::string("Cannot open ") + problem.psetFile.data() + purpose;
   log_failure(problem, text.c_str());
-  std::fprintf(problem.logStream, "%s: %s\n", problem.psetFile.data(), std::strerror(readError));
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "%s: %s\n", problem.psetFile.data(), std::strerror(readError));
   return true;
 }
 
@@ -197,8 +194,7 @@ void print_classification_table(const Problem& problem, const ClassificationTabl
   }
   std::fprintf(log, "Total :\t");
   for (int c = 0; c < numClasses; ++c) std::fprintf(log, "%6d", columnSums[c]);
-  std::fprintf(log, " :%7d\n", grandTotal);
-  std::fflush(log);
+  log_flush_at(problem, 0, " :%7d\n", grandTotal);
 }
 
 char* write_votes_and_percentage(char* p, const Problem& problem, const ScoreVector& scores,
@@ -218,8 +214,7 @@ TestResult run_test_pass(Problem& problem, const TestPass& pass) {
     const int openError = errno;
     std::string text = std::string("Cannot open ") + problem.psetFile.data() + " for testing";
     log_failure(problem, text.c_str());
-    std::fprintf(problem.logStream, "%s: %s\n", problem.psetFile.data(), std::strerror(openError));
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "%s: %s\n", problem.psetFile.data(), std::strerror(openError));
     return TestResult{-1, -1.0f, -1.0f, 0};
   }
   ClassificationTable table{};
@@ -236,8 +231,7 @@ TestResult run_test_pass(Problem& problem, const TestPass& pass) {
     if (trace) {
       std::fprintf(log, "Classifying: ");
       for (int i = 0; i < count; ++i) std::fprintf(log, "%s ", words[i].data());
-      std::fprintf(log, "\n");
-      std::fflush(log);
+      log_flush_at(problem, 0, "\n");
     }
     ++lines;
     encode_test_line(problem, words, count, instance);
@@ -250,8 +244,7 @@ TestResult run_test_pass(Problem& problem, const TestPass& pass) {
                                                          : "?";
     if (!known) {
       log_failure(problem, "Unknown class value in test file");
-      std::fprintf(log, "%s, line %d: \"%s\"\n", problem.psetFile.data(), lineNumber, actualName);
-      std::fflush(log);
+      log_flush_at(problem, 0, "%s, line %d: \"%s\"\n", problem.psetFile.data(), lineNumber, actualName);
     }
     ScoreVector scores{};
     float percentage = 0.0f;
@@ -292,7 +285,7 @@ TestResult run_test_pass(Problem& problem, const TestPass& pass) {
                     problem.classUtility[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
     }
   }
-  if (problem.logLevel >= 2) print_classification_table(problem, table);
+  if (log_on(problem, 2)) print_classification_table(problem, table);
   if (classified > 0) {
     problem.pcc = static_cast<float>(correct) / static_cast<float>(classified);
     problem.util = utilitySum / static_cast<float>(classified);
@@ -313,25 +306,21 @@ TestResult test_rules(Problem& problem, const SEtreeNode& root) {
 }
 
 int run_test_or_produce(Problem& problem) {
-  std::FILE* log = problem.logStream;
   if (problem.processType == PROCESS_TEST) {
-    std::fprintf(log, "Loading Rules file\n");
-    std::fflush(log);
+    log_flush_at(problem, 0, "Loading Rules file\n");
     float pcc = -1.0f;
     bool tested = true;
     SEtreeNode* root = load_rules_file(problem, problem.finalRulesFile.data());
     if (root != nullptr) {
       list_rules(problem, *root, false);
-      std::fprintf(log, "Testing\n");
-      std::fflush(log);
+      log_flush_at(problem, 0, "Testing\n");
       const TestResult result = test_rules(problem, *root);
       pcc = result.pcc;
       tested = result.status >= 0;
       free_tree(root);
     }
-    std::fprintf(log, "Testing %s  %d rules  PCC %g\n", problem.finalRulesFile.data(),
+    log_flush_at(problem, 0, "Testing %s  %d rules  PCC %g\n", problem.finalRulesFile.data(),
                  problem.rulesTotal, static_cast<double>(pcc));
-    std::fflush(log);
     // A rule set that cannot be loaded ends the run normally with PCC -1; a test file that
     // cannot be read leaves nothing tested, and the run says so by its status.
     return tested ? 0 : -1;
@@ -339,7 +328,7 @@ int run_test_or_produce(Problem& problem) {
 
   SEtreeNode* root = load_rules_file(problem, problem.finalRulesFile.data());
   if (root == nullptr) return -1;
-  if (problem.logLevel > 4) {
+  if (log_on(problem, 5)) {
     list_rules(problem, *root, false);
     list_rules(problem, *root, true);
   }
@@ -348,8 +337,7 @@ int run_test_or_produce(Problem& problem) {
     const int openError = errno;
     std::string text = std::string("Cannot open ") + problem.psetFile.data() + " for production";
     log_failure(problem, text.c_str());
-    std::fprintf(problem.logStream, "%s: %s\n", problem.psetFile.data(), std::strerror(openError));
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "%s: %s\n", problem.psetFile.data(), std::strerror(openError));
     free_tree(root);
     return -1;
   }

@@ -37,8 +37,7 @@ constexpr int MAX_NAME_TRIES = 1000;
 void report_file_failure(const Problem& problem, const std::string& text, const char* fileName,
                          int error) {
   log_failure(problem, text.c_str());
-  std::fprintf(problem.logStream, "%s: %s\n", fileName, std::strerror(error));
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "%s: %s\n", fileName, std::strerror(error));
 }
 
 void fold_file_name(Name& name, const TempNames& names, int fold) {
@@ -283,8 +282,7 @@ int cross_validate_tagged(Problem& problem, int tag) {
   } else {
     std::fprintf(log, "%d-fold X-Val: no instance was tested\n", k);
   }
-  std::fprintf(log, "-------------------------------------------------------------\n");
-  std::fflush(log);
+  log_flush_at(problem, 0, "-------------------------------------------------------------\n");
   return 0;
 }
 
@@ -301,8 +299,7 @@ void write_sequential_result(const Problem& problem, float sum, float squares, i
   } else {
     std::fprintf(log, "Sequential validation, no instance was tested\n");
   }
-  std::fprintf(log, "---------------------------------------------------\n");
-  std::fflush(log);
+  log_flush_at(problem, 0, "---------------------------------------------------\n");
 }
 
 // Writes the training part (keys up to lo) and the test part (keys above lo up to hi) of
@@ -385,10 +382,8 @@ int sequential_validate(Problem& problem) {
   Name sorted;
   temp_file_name(sorted, names, "sorted");
 
-  std::FILE* log = problem.logStream;
-  std::fprintf(log, "Performing sequential validation (start=%f, step=%f)\n",
+  log_flush_at(problem, 0, "Performing sequential validation (start=%f, step=%f)\n",
                static_cast<double>(problem.sValStart), static_cast<double>(problem.sValStep));
-  std::fflush(log);
   float lo = problem.sValStart;
   float hi = problem.sValStart + problem.sValStep;
   float sum = 0.0f;
@@ -425,7 +420,7 @@ int sequential_validate(Problem& problem) {
       squares += static_cast<float>(n) * problem.pcc * problem.pcc;
     }
     total += n;
-    if (problem.logLevel >= 1) write_sequential_result(problem, sum, squares, total);
+    if (log_on(problem, 1)) write_sequential_result(problem, sum, squares, total);
     // hi was computed as lo + step, so the next lo equals this hi: a step too small to move
     // lo has already left this slice empty, and the loop cannot repeat a slice forever.
     lo += problem.sValStep;

@@ -73,9 +73,8 @@ int parse_focus_subtree(Problem& problem, int index) {
     const char c = text[i];
     if (c == '(') {
       if (count >= MAX_DEPTH) {
-        std::fprintf(problem.logStream, "Corvela: A focus subtree has at most %d conditions: %s\n",
+        log_flush_at(problem, 0, "Corvela: A focus subtree has at most %d conditions: %s\n",
                      MAX_DEPTH, text);
-        std::fflush(problem.logStream);
         return -1;
       }
       current = &conditions[count++];

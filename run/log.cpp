@@ -15,12 +15,34 @@ void log_failure(const Problem& problem, const char* text) {
   std::fflush(problem.logStream);
 }
 
+void log_progress(const Problem& problem, int level, const char* format, ...) {
+  if (log_on(problem, level)) {
+    std::fputs("Corvela: ", problem.logStream);
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(problem.logStream, format, args);
+    va_end(args);
+    std::fputc('\n', problem.logStream);
+  }
+  std::fflush(problem.logStream);
+}
+
 void log_at(const Problem& problem, int level, const char* format, ...) {
-  if (problem.logLevel < level) return;
+  if (!log_on(problem, level)) return;
   std::va_list args;
   va_start(args, format);
   std::vfprintf(problem.logStream, format, args);
   va_end(args);
+}
+
+void log_flush_at(const Problem& problem, int level, const char* format, ...) {
+  if (log_on(problem, level)) {
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(problem.logStream, format, args);
+    va_end(args);
+  }
+  std::fflush(problem.logStream);
 }
 
 void report_output_failure(const Problem& problem, int error) {
