@@ -12,31 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "run/file_ptr.h"
+
 namespace corvela {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Closes a file that was written, keeping the first failure (a full disk often shows only
-// when the buffer is flushed).
-int close_written(FilePtr& file, bool failed) {
-  std::FILE* f = file.release();
-  const int closed = std::fclose(f);
-  return (failed || closed != 0) ? -1 : 0;
-}
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
 int copy_file(const char* source, const char* destination, bool append) {
-  FilePtr in(std::fopen(source, "rb"));
+  FilePtr in = open_file(source, "rb");
   if (!in) return -1;
-  FilePtr out(std::fopen(destination, append ? "ab" : "wb"));
+  FilePtr out = open_file(destination, append ? "ab" : "wb");
   if (!out) return -1;
   char buffer[65536];
   bool failed = false;
@@ -49,7 +38,8 @@ int copy_file(const char* source, const char* destination, bool append) {
     if (got < sizeof buffer) break;
   }
   if (std::ferror(in.get())) failed = true;
-  return close_written(out, failed);
+  const bool closed = close_written(out) == 0;
+  return (failed || !closed) ? -1 : 0;
 }
 
 int delete_file(const char* name) {
@@ -85,7 +75,7 @@ double numeric_field_key(const char* line, int skip) {
 }
 
 int sort_lines_by_field(const char* source, const char* destination, int skip) {
-  FilePtr in(std::fopen(source, "rb"));
+  FilePtr in = open_file(source, "rb");
   if (!in) return -1;
   std::string text;
   char buffer[65536];
@@ -118,7 +108,7 @@ int sort_lines_by_field(const char* source, const char* destination, int skip) {
   std::stable_sort(lines.begin(), lines.end(),
                    [](const Line& a, const Line& b) { return a.key < b.key; });
 
-  FilePtr out(std::fopen(destination, "wb"));
+  FilePtr out = open_file(destination, "wb");
   if (!out) return -1;
   bool failed = false;
   for (const Line& line : lines) {
@@ -128,7 +118,8 @@ int sort_lines_by_field(const char* source, const char* destination, int skip) {
       break;
     }
   }
-  return close_written(out, failed);
+  const bool closed = close_written(out) == 0;
+  return (failed || !closed) ? -1 : 0;
 }
 
 }  // namespace corvela

@@ -9,7 +9,7 @@ namespace corvela {
 [[nodiscard]] int copy_file(const char* source, const char* destination, bool append);
 
 // Deletes a file. A file that is already gone is not a failure. Returns 0 or -1.
-int delete_file(const char* name);
+[[nodiscard]] int delete_file(const char* name);
 
 // Writes the lines of `source` to `destination` ordered by the number at the start of the
 // field that follows the first `skip` fields, as a numeric sort on that field orders them

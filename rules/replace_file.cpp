@@ -38,8 +38,8 @@ int begin_replace(const Problem& problem, const char* target, const char* what,
     file.tempName = base + std::to_string(n) + ".tmp";
     errno = 0;
     // "x": created here and now, or not at all when the name exists.
-    file.stream = std::fopen(file.tempName.c_str(), "wx");
-    if (file.stream != nullptr) {
+    file.stream = open_file(file.tempName.c_str(), "wx");
+    if (file.stream) {
       errno = 0;  // so that the reason of a failed write can be told at the end
       return 0;
     }
@@ -52,15 +52,8 @@ int begin_replace(const Problem& problem, const char* target, const char* what,
 
 int finish_replace(const Problem& problem, ReplacingFile& file) {
   // A write that failed before the last one left its reason in errno (writes that succeed
-  // leave it alone); the error indicator of the stream tells that one failed.
-  const int earlier = errno;
-  int error = 0;
-  errno = 0;
-  if (std::fflush(file.stream) != 0) error = errno != 0 ? errno : EIO;
-  if (error == 0 && std::ferror(file.stream) != 0) error = earlier != 0 ? earlier : EIO;
-  errno = 0;
-  if (std::fclose(file.stream) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  file.stream = nullptr;
+  // leave it alone); the close tells it, or the reason of a failed flush.
+  int error = close_written(file.stream) < 0 ? errno : 0;
   if (error == 0) {
     errno = 0;
     if (std::rename(file.tempName.c_str(), file.target) == 0) return 0;

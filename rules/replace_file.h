@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "run/file_ptr.h"
 #include "run/problem.h"
 
 namespace corvela {
@@ -10,7 +11,7 @@ namespace corvela {
 // A file being written under a temporary name of its own, in the folder of the file it is
 // to replace. `what` names the kind of file in messages ("rules").
 struct ReplacingFile {
-  std::FILE* stream = nullptr;
+  FilePtr stream;
   std::string tempName;
   const char* target = nullptr;
   const char* what = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "run/file_ptr.h"
 #include "run/log.h"
 
 namespace corvela {
@@ -117,15 +118,14 @@ TestResult test_rules_with_firing(Problem& problem, const SEtreeNode& root) {
   const TestResult result = run_test_pass(problem, pass);
   if (result.status < 0) return result;
   const std::string name = std::string(problem.finalRulesFile.data()) + ".fired";
-  std::FILE* file = std::fopen(name.c_str(), "w");
+  FilePtr file = open_file(name.c_str(), "w");
   bool written = file != nullptr;
   if (written) {
-    std::fprintf(file, "Rule firing on %s: %d lines; fired right rule\n", problem.psetFile.data(),
-                 result.tested);
+    std::fprintf(file.get(), "Rule firing on %s: %d lines; fired right rule\n",
+                 problem.psetFile.data(), result.tested);
     for (const RuleCount& count : firing.rules)
-      std::fprintf(file, "%ld %ld %s\n", count.fired, count.right, count.text.c_str());
-    written = std::ferror(file) == 0;
-    written = std::fclose(file) == 0 && written;
+      std::fprintf(file.get(), "%ld %ld %s\n", count.fired, count.right, count.text.c_str());
+    written = close_written(file) == 0;
   }
   if (!written) {
     const std::string text = "Cannot write " + name;

@@ -16,6 +16,7 @@
 
 #include "learn/condition_form.h"
 #include "rules/replace_file.h"
+#include "run/file_ptr.h"
 #include "run/line_reader.h"
 #include "run/log.h"
 
@@ -566,11 +567,11 @@ int write_tree_file(const Problem& problem, const char* fileName, const SEtreeNo
                     bool rulesOnly) {
   ReplacingFile file;
   if (begin_replace(problem, fileName, "rules", file) < 0) return -1;
-  write_header(problem, file.stream);
-  std::fprintf(file.stream, "Rules:\n");
-  std::fprintf(file.stream, "Nodes Searched: %d Rules: %d\n", problem.nodesExpanded,
+  write_header(problem, file.stream.get());
+  std::fprintf(file.stream.get(), "Rules:\n");
+  std::fprintf(file.stream.get(), "Nodes Searched: %d Rules: %d\n", problem.nodesExpanded,
                problem.rulesTotal);
-  write_node(file.stream, root, problem.numClasses, rulesOnly);
+  write_node(file.stream.get(), root, problem.numClasses, rulesOnly);
   return finish_replace(problem, file);
 }
 
@@ -622,7 +623,7 @@ SEtreeNode* read_node(Problem& problem, RulesReader& reader, int numClasses) {
 
 SEtreeNode* load_rules_file(Problem& problem, const char* fileName) {
   // Owned, so that the file is closed even when a header that does not match ends the run.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName, "r"), &std::fclose);
+  FilePtr file = open_file(fileName, "r");
   std::FILE* stream = file.get();
   if (stream == nullptr) {
     const int openError = errno;

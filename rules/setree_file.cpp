@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "rules/rules_file.h"
+#include "run/file_ptr.h"
 #include "run/log.h"
 
 namespace corvela {
@@ -19,7 +20,7 @@ int write_setree_file(const Problem& problem, const char* fileName, const SEtree
 
 SEtreeNode* load_setree_file(Problem& problem, const char* fileName, bool* opened) {
   // Owned, so that the file is closed even when a header that does not match ends the run.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName, "r"), &std::fclose);
+  FilePtr file = open_file(fileName, "r");
   std::FILE* stream = file.get();
   if (opened != nullptr) *opened = stream != nullptr;
   if (stream == nullptr) {

@@ -14,6 +14,7 @@
 #include "rules/rule_firing.h"
 #include "rules/rules_file.h"
 #include "run/drivers.h"
+#include "run/file_ptr.h"
 #include "run/line_reader.h"
 #include "run/log.h"
 
@@ -73,11 +74,10 @@ bool output_failed(const Problem& problem, std::FILE* out) {
 
 // A data file that opened but could not be read (a folder, a failing disk) is no more
 // usable than one that cannot be opened: report it the same way, with the reason on a line of
-// its own, close it and answer true. Answers false when the reading simply reached the end.
+// its own and answer true. Answers false when the reading simply reached the end.
 bool report_read_error(const Problem& problem, std::FILE* stream, const char* purpose) {
   if (!std::ferror(stream)) return false;
   const int readError = errno;
-  std::fclose(stream);
   std::string text = std::string("Cannot open ") + problem.psetFile.data() + purpose;
   log_failure(problem, text.c_str());
   log_flush_at(problem, 0, "%s: %s\n", problem.psetFile.data(), std::strerror(readError));
@@ -209,7 +209,8 @@ char* write_votes(char* p, const Problem& problem, const ScoreVector& scores, fl
 }
 
 TestResult run_test_pass(Problem& problem, const TestPass& pass) {
-  std::FILE* stream = std::fopen(problem.psetFile.data(), "r");
+  const FilePtr file = open_file(problem.psetFile.data(), "r");
+  std::FILE* stream = file.get();
   if (stream == nullptr) {
     const int openError = errno;
     std::string text = std::string("Cannot open ") + problem.psetFile.data() + " for testing";
@@ -264,13 +265,9 @@ TestResult run_test_pass(Problem& problem, const TestPass& pass) {
     }
     *p++ = '\n';
     std::fwrite(line, 1, static_cast<std::size_t>(p - line), out);
-    if (output_failed(problem, out)) {
-      std::fclose(stream);
-      return TestResult{-1, -1.0f, -1.0f, 0};
-    }
+    if (output_failed(problem, out)) return TestResult{-1, -1.0f, -1.0f, 0};
   }
   if (report_read_error(problem, stream, " for testing")) return TestResult{-1, -1.0f, -1.0f, 0};
-  std::fclose(stream);
   problem.testedCount = lines;
 
   int classified = 0;
@@ -332,7 +329,8 @@ int run_test_or_produce(Problem& problem) {
     list_rules(problem, *root, false);
     list_rules(problem, *root, true);
   }
-  std::FILE* stream = std::fopen(problem.psetFile.data(), "r");
+  const FilePtr file = open_file(problem.psetFile.data(), "r");
+  std::FILE* stream = file.get();
   if (stream == nullptr) {
     const int openError = errno;
     std::string text = std::string("Cannot open ") + problem.psetFile.data() + " for production";
@@ -359,16 +357,10 @@ int run_test_or_produce(Problem& problem) {
     }
     if (std::ferror(out) != 0) break;
   }
-  if (output_failed(problem, out)) {
-    std::fclose(stream);
+  if (output_failed(problem, out) || report_read_error(problem, stream, " for production")) {
     free_tree(root);
     return -1;
   }
-  if (report_read_error(problem, stream, " for production")) {
-    free_tree(root);
-    return -1;
-  }
-  std::fclose(stream);
   free_tree(root);
   return 0;
 }

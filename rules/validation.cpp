@@ -19,6 +19,7 @@
 
 #include "rules/file_ops.h"
 #include "run/drivers.h"
+#include "run/file_ptr.h"
 #include "run/line_reader.h"
 #include "run/log.h"
 #include "run/random.h"
@@ -51,17 +52,16 @@ void temp_file_name(Name& name, const TempNames& names, const char* kind) {
 // Counts the leading data lines: 1 to 60 words each, up to the first blank line, the first
 // longer line or the end. Returns the count, or -1 when the file cannot be opened or read.
 int count_partition_lines(const char* fileName, int& error) {
-  std::FILE* in = std::fopen(fileName, "r");
-  if (in == nullptr) {
+  const FilePtr in = open_file(fileName, "r");
+  if (!in) {
     error = errno;
     return -1;
   }
   Name words[MAX_PARTITION_WORDS];
   int n = 0;
-  while (read_words(in, words, MAX_PARTITION_WORDS) > 0) ++n;
-  const bool failed = std::ferror(in) != 0;
+  while (read_words(in.get(), words, MAX_PARTITION_WORDS) > 0) ++n;
+  const bool failed = std::ferror(in.get()) != 0;
   error = errno;
-  std::fclose(in);
   return failed ? -1 : n;
 }
 
@@ -83,7 +83,8 @@ void delete_fold_files(const TempNames& names, int k) {
   for (int i = 0; i < k; ++i) {
     Name name;
     fold_file_name(name, names, i);
-    delete_file(name.data());
+    // Clearing up: a fold file that is already gone, or cannot go, changes no result.
+    (void)delete_file(name.data());
   }
 }
 
@@ -140,7 +141,7 @@ int partition_data_set(const Problem& problem, const char* fileName, int k, int 
   }
   const int quota = static_cast<int>(static_cast<double>(n) / static_cast<double>(k) + 0.999);
 
-  std::vector<std::FILE*> folds(static_cast<std::size_t>(k), nullptr);
+  std::vector<FilePtr> folds(static_cast<std::size_t>(k));
   std::vector<int> filled(static_cast<std::size_t>(k), 0);
   Name words[MAX_PARTITION_WORDS];
   for (int attempt = 0; attempt < 10; ++attempt) {
@@ -151,49 +152,47 @@ int partition_data_set(const Problem& problem, const char* fileName, int k, int 
     for (int i = 0; i < k; ++i) {
       Name foldName;
       fold_file_name(foldName, names, i);
-      folds[static_cast<std::size_t>(i)] = std::fopen(foldName.data(), "w");
+      folds[static_cast<std::size_t>(i)] = open_file(foldName.data(), "w");
       filled[static_cast<std::size_t>(i)] = 0;
-      if (folds[static_cast<std::size_t>(i)] == nullptr && !failed) {
+      if (!folds[static_cast<std::size_t>(i)] && !failed) {
         failed = true;
         badFold = i;
         error = errno;
       }
     }
-    std::FILE* in = failed ? nullptr : std::fopen(fileName, "r");
-    if (!failed && in == nullptr) {
+    FilePtr in = failed ? FilePtr() : open_file(fileName, "r");
+    if (!failed && !in) {
       failed = true;
       error = errno;
     }
     if (!failed) {
       int count = 0;
-      while ((count = read_words(in, words, MAX_PARTITION_WORDS)) > 0) {
+      while ((count = read_words(in.get(), words, MAX_PARTITION_WORDS)) > 0) {
         int f = 0;
         do {
           f = next_random() % k;
         } while (filled[static_cast<std::size_t>(f)] >= quota);
-        std::FILE* out = folds[static_cast<std::size_t>(f)];
+        std::FILE* out = folds[static_cast<std::size_t>(f)].get();
         for (int w = 0; w < count; ++w) {
           std::fputs(words[w].data(), out);
           std::fputc(w + 1 < count ? ' ' : '\n', out);
         }
         ++filled[static_cast<std::size_t>(f)];
       }
-      if (std::ferror(in)) {
+      if (std::ferror(in.get())) {
         failed = true;
         error = errno;
       }
-      std::fclose(in);
+      in.reset();
     }
     for (int i = 0; i < k; ++i) {
-      std::FILE*& out = folds[static_cast<std::size_t>(i)];
-      if (out == nullptr) continue;
-      const bool bad = std::ferror(out) != 0;
-      if ((std::fclose(out) != 0 || bad) && !failed) {
+      FilePtr& out = folds[static_cast<std::size_t>(i)];
+      if (!out) continue;
+      if (close_written(out) < 0 && !failed) {
         failed = true;
         badFold = i;
         error = errno;
       }
-      out = nullptr;
     }
     if (failed) {
       if (badFold < 0) {
@@ -305,21 +304,18 @@ void write_sequential_result(const Problem& problem, float sum, float squares, i
 // Writes the training part (keys up to lo) and the test part (keys above lo up to hi) of
 // one slice. Returns the number of test lines, or -1 after a message.
 int write_slice(const Problem& problem, const char* ordered, float lo, float hi) {
-  std::FILE* in = std::fopen(ordered, "r");
-  if (in == nullptr) {
+  FilePtr in = open_file(ordered, "r");
+  if (!in) {
     report_file_failure(problem,
                         std::string("Cannot open ") + ordered + " for sequential validation",
                         ordered, errno);
     return -1;
   }
-  std::FILE* train = std::fopen(problem.tsetFile.data(), "w");
-  std::FILE* test = std::fopen(problem.psetFile.data(), "w");
-  if (train == nullptr || test == nullptr) {
+  FilePtr train = open_file(problem.tsetFile.data(), "w");
+  FilePtr test = open_file(problem.psetFile.data(), "w");
+  if (!train || !test) {
     const int error = errno;
-    const char* name = train == nullptr ? problem.tsetFile.data() : problem.psetFile.data();
-    if (train != nullptr) std::fclose(train);
-    if (test != nullptr) std::fclose(test);
-    std::fclose(in);
+    const char* name = !train ? problem.tsetFile.data() : problem.psetFile.data();
     report_file_failure(problem, std::string("Cannot write ") + name, name, error);
     return -1;
   }
@@ -327,7 +323,7 @@ int write_slice(const Problem& problem, const char* ordered, float lo, float hi)
   int count = 0;
   int lineNumber = 0;
   int tested = 0;
-  while ((count = read_words(in, words, problem.numAttributes)) >= 0) {
+  while ((count = read_words(in.get(), words, problem.numAttributes)) >= 0) {
     ++lineNumber;
     float key = 0.0f;
     if (problem.sValAttr < 0) {
@@ -339,9 +335,9 @@ int write_slice(const Problem& problem, const char* ordered, float lo, float hi)
     }
     std::FILE* out = nullptr;
     if (key <= lo) {
-      out = train;
+      out = train.get();
     } else if (key <= hi) {
-      out = test;
+      out = test.get();
       ++tested;
     } else {
       break;
@@ -349,23 +345,23 @@ int write_slice(const Problem& problem, const char* ordered, float lo, float hi)
     for (int w = 0; w < count; ++w) std::fprintf(out, "%s ", words[w].data());
     std::fputc('\n', out);
   }
-  const bool readFailed = std::ferror(in) != 0;
+  const bool readFailed = std::ferror(in.get()) != 0;
   const int readError = errno;
-  std::fclose(in);
-  const bool trainFailed = std::ferror(train) != 0;
-  const bool trainClosed = std::fclose(train) == 0;
-  const bool testFailed = std::ferror(test) != 0;
-  const bool testClosed = std::fclose(test) == 0;
+  in.reset();
+  const bool trainWritten = close_written(train) == 0;
+  const int trainError = errno;
+  const bool testWritten = close_written(test) == 0;
+  const int testError = errno;
   if (readFailed) {
     report_file_failure(problem,
                         std::string("Cannot open ") + ordered + " for sequential validation",
                         ordered, readError);
     return -1;
   }
-  if (trainFailed || !trainClosed || testFailed || !testClosed) {
-    const char* name =
-        (trainFailed || !trainClosed) ? problem.tsetFile.data() : problem.psetFile.data();
-    report_file_failure(problem, std::string("Cannot write ") + name, name, errno);
+  if (!trainWritten || !testWritten) {
+    const char* name = !trainWritten ? problem.tsetFile.data() : problem.psetFile.data();
+    report_file_failure(problem, std::string("Cannot write ") + name, name,
+                        !trainWritten ? trainError : testError);
     return -1;
   }
   return tested;

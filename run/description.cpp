@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "run/file_ptr.h"
 #include "run/line_reader.h"
 #include "run/log.h"
 #include "run/settings.h"
@@ -17,8 +18,6 @@
 namespace corvela {
 
 namespace {
-
-using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 enum Section : int {
   SECTION_NONE = 0,
@@ -141,7 +140,7 @@ int load_description(const char* fileName, Problem& problem) {
   apply_defaults(problem);
 
   // The path is opened as given; only the copy kept in the Problem is cut to a name slot.
-  FilePtr file(std::fopen(fileName, "r"), &std::fclose);
+  FilePtr file = open_file(fileName, "r");
   if (!file) {
     const int openError = errno;
     log_failure(problem, "Cannot open Problem Description file");

@@ -6,10 +6,10 @@ namespace corvela {
 
 // The drivers of the process types. Each takes the Problem and returns 0 or more for
 // success and a negative status for failure, after writing its own messages.
-int learn_rules(Problem& problem);          // "learn", "learn+test"
-int run_scope(Problem& problem);            // "learn+test scope" and the scope folds
-int run_test_or_produce(Problem& problem);  // "test", "produce"
-int cross_validate(Problem& problem);       // "x-validation"
-int sequential_validate(Problem& problem);  // "s-validation"
+[[nodiscard]] int learn_rules(Problem& problem);          // "learn", "learn+test"
+[[nodiscard]] int run_scope(Problem& problem);            // "learn+test scope" and the scope folds
+[[nodiscard]] int run_test_or_produce(Problem& problem);  // "test", "produce"
+[[nodiscard]] int cross_validate(Problem& problem);       // "x-validation"
+[[nodiscard]] int sequential_validate(Problem& problem);  // "s-validation"
 
 }  // namespace corvela

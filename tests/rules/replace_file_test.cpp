@@ -41,8 +41,8 @@ TEST(ReplaceFile, TwoWritersOfOneFileNeverShareATemporaryFile) {
   ASSERT_EQ(begin_replace(*problem, target.c_str(), "rules", second), 0);
   EXPECT_NE(first.tempName, second.tempName);
   EXPECT_NE(first.tempName, stale);
-  std::fputs("first\n", first.stream);
-  std::fputs("second\n", second.stream);
+  std::fputs("first\n", first.stream.get());
+  std::fputs("second\n", second.stream.get());
   ASSERT_EQ(finish_replace(*problem, second), 0);
   EXPECT_EQ(read_file(target), "second\n");
   ASSERT_EQ(finish_replace(*problem, first), 0);
@@ -60,10 +60,9 @@ TEST(ReplaceFile, FailedWriteKeepsTheOldFileAndGivesTheReason) {
   ReplacingFile file;
   ASSERT_EQ(begin_replace(*problem, target.c_str(), "rules", file), 0);
   // The writes go to a full device instead of the temporary file.
-  std::fclose(file.stream);
-  file.stream = std::fopen("/dev/full", "w");
-  ASSERT_NE(file.stream, nullptr);
-  std::fputs("new\n", file.stream);
+  file.stream.reset(std::fopen("/dev/full", "w"));
+  ASSERT_TRUE(file.stream.get());
+  std::fputs("new\n", file.stream.get());
   EXPECT_EQ(finish_replace(*problem, file), -1);
   EXPECT_EQ(read_file(target), "old\n");
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"r.rul"});
@@ -78,7 +77,7 @@ TEST(ReplaceFile, TargetThatIsAFolderIsNotReplaced) {
   ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
   ReplacingFile file;
   ASSERT_EQ(begin_replace(*problem, target.c_str(), "rules", file), 0);
-  std::fputs("new\n", file.stream);
+  std::fputs("new\n", file.stream.get());
   EXPECT_EQ(finish_replace(*problem, file), -1);
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"sub"});
   EXPECT_EQ(read_stream(problem->logStream),
