@@ -45,61 +45,31 @@ make_satellite() {
 
 # The same rows and description as learn_bench.sh.
 make_learn() {
-  local dir="$work/learn-100k/input"
-  mkdir -p "$dir"
-  awk 'BEGIN {
-    x = 12345
-    for (r = 0; r < 100000; r++) {
-      line = ""
-      for (a = 0; a < 6; a++) {
-        x = (x * 16807) % 2147483647
-        n[a] = x / 2147483647
-        line = line sprintf("%.4f ", n[a] * 100)
-      }
-      for (a = 0; a < 6; a++) {
-        x = (x * 16807) % 2147483647
-        v[a] = int(x / 2147483647 * (3 + a % 4))
-        line = line "v" v[a] " "
-      }
-      if (n[0] > 0.7 && v[0] == 0) c = 0
-      else if (n[1] < 0.3 || v[1] == 2) c = 1
-      else c = 2
-      x = (x * 16807) % 2147483647
-      if (x / 2147483647 < 0.1) { x = (x * 16807) % 2147483647; c = int(x / 2147483647 * 3) }
-      print line "k" c
-    }
-  }' > "$dir/bench.trn"
-  cat > "$dir/bench.cvp" <<'CVP'
-files
-tset-file bench.trn
-log-file bench.log
-log-level 2
-attributes
-n0 R S uniform 4
-n1 R S uniform 5
-n2 R S uniform 6
-n3 R S uniform 7
-n4 R S uniform 8
-n5 R S uniform 6
-c0 N v0 v1 v2
-c1 N v0 v1 v2 v3
-c2 N v0 v1 v2 v3 v4
-c3 N v0 v1 v2 v3 v4 v5
-c4 N v0 v1 v2
-c5 N v0 v1 v2 v3
-cls N k0 k1 k2
-process
-process-type learn
-class-attr cls
-max-mem-queue-size 100000000
-queue-save-factor 2000000000
-learning
-exploration-policy support
-max-conds 3
-minimum-significance 0.0001
-final-rules-file bench.rul
-CVP
+  bash "$root/bench/make_learn_problem.sh" "$work/learn-100k/input"
   echo bench.cvp
+}
+
+# Lines of the million-line problem: five nominal attributes and a class that follows three
+# of them, one line in eight relabelled; with odd=1 a third of the lines take values of a, c
+# and d that no line drawn with odd=0 has.
+draw_million_lines() {  # draw_million_lines LINES SEED ODD
+  awk -v lines="$1" -v seed="$2" -v odd="$3" 'function draw(n) {
+      x = (x * 16807) % 2147483647
+      return int(x / 2147483647 * n)
+    }
+    BEGIN {
+      x = seed
+      for (r = 0; r < lines; r++) {
+        a = draw(4); b = draw(5); c = draw(3); d = draw(6); e = draw(4)
+        if (a == 0 && b < 2) k = 0
+        else if (c == 2 || d == 5) k = 1
+        else if (e == 3) k = 2
+        else k = 3
+        if (draw(8) == 0) k = draw(4)
+        if (odd && draw(3) == 0) { a = 4; c = 3; d = 6 }
+        print "a" a, "b" b, "c" c, "d" d, "e" e, "k" k
+      }
+    }'
 }
 
 # 1,000,000 training lines of five nominal attributes and a class that follows three of
@@ -110,40 +80,8 @@ CVP
 make_million() {
   local dir="$work/learn-test-1m/input"
   mkdir -p "$dir"
-  awk -v lines=1000000 -v seed=777 -v odd=0 'function draw(n) {
-      x = (x * 16807) % 2147483647
-      return int(x / 2147483647 * n)
-    }
-    BEGIN {
-      x = seed
-      for (r = 0; r < lines; r++) {
-        a = draw(4); b = draw(5); c = draw(3); d = draw(6); e = draw(4)
-        if (a == 0 && b < 2) k = 0
-        else if (c == 2 || d == 5) k = 1
-        else if (e == 3) k = 2
-        else k = 3
-        if (draw(8) == 0) k = draw(4)
-        if (odd && draw(3) == 0) { a = 4; c = 3; d = 6 }
-        print "a" a, "b" b, "c" c, "d" d, "e" e, "k" k
-      }
-    }' > "$dir/million.trn"
-  awk -v lines=200000 -v seed=4242 -v odd=1 'function draw(n) {
-      x = (x * 16807) % 2147483647
-      return int(x / 2147483647 * n)
-    }
-    BEGIN {
-      x = seed
-      for (r = 0; r < lines; r++) {
-        a = draw(4); b = draw(5); c = draw(3); d = draw(6); e = draw(4)
-        if (a == 0 && b < 2) k = 0
-        else if (c == 2 || d == 5) k = 1
-        else if (e == 3) k = 2
-        else k = 3
-        if (draw(8) == 0) k = draw(4)
-        if (odd && draw(3) == 0) { a = 4; c = 3; d = 6 }
-        print "a" a, "b" b, "c" c, "d" d, "e" e, "k" k
-      }
-    }' > "$dir/million.tst"
+  draw_million_lines 1000000 777 0 > "$dir/million.trn"
+  draw_million_lines 200000 4242 1 > "$dir/million.tst"
   cat > "$dir/million.cvp" <<'CVP'
 files
 tset-file million.trn
