@@ -1,5 +1,6 @@
-// The condition form used by every listing of rules and paths in the log. A numeric value
-// code is shown as the interval it stands for, with the separators in "%g".
+// The one home of the condition form and of the class-count list used by every listing of
+// rules and paths in the log and in rules files. A numeric value code is shown as the
+// interval it stands for, with the separators in "%g".
 
 #include "learn/condition_form.h"
 

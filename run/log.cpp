@@ -1,6 +1,7 @@
-// Writing to the log stream: the failure reporter, leveled messages, and the one way the
-// program ends at once. Messages are written with the printf family so that the numbers
-// look the same on every machine, whatever the locale.
+// The one path to the log stream: the failure reporter, the "Corvela: ..." progress lines,
+// leveled messages with or without a flush, the one comparison with the log level, and the
+// one way the program ends at once. Messages are written with the printf family so that the
+// numbers look the same on every machine, whatever the locale.
 
 #include "run/log.h"
 
