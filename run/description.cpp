@@ -20,16 +20,6 @@ namespace {
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-enum Section : int {
-  SECTION_NONE = 0,
-  SECTION_FILES = 1,
-  SECTION_ATTRIBUTES = 2,
-  SECTION_PROCESS = 3,
-  SECTION_UTILITY = 4,
-  SECTION_LEARNING = 5,
-  SECTION_CLASSIFICATION = 6,
-};
-
 constexpr const char* SECTION_WORDS[] = {
     "files", "attributes", "process", "class-utility-table", "learning", "classification"};
 
