@@ -447,6 +447,7 @@ constexpr Setting SETTINGS[] = {
     // Every line of this section is a row of the table, read by utility_row.
     {.section = SECTION_UTILITY, .key = "", .kind = KIND_OWN, .reset = reset_utility_table},
 
+    // The field is named for its default; the reader leaves it alone for "none".
     {.section = SECTION_LEARNING, .key = "initial-setree-file", .kind = KIND_OWN,
      .nameField = &Problem::initialSetreeFile, .read = read_initial_setree_file},
     {.section = SECTION_LEARNING, .key = "breakpoint", .kind = KIND_OWN,
