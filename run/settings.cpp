@@ -186,6 +186,18 @@ int read_log_items(Problem& problem, const EntryLine& line) {
 
 void reset_log_items(Problem& problem) { problem.logItems.fill(0); }
 
+// Code of a lower-cased process type word (1..6), or -1.
+int process_type_code(const char* word) { return keyword_code(PROCESS_TYPES, word); }
+
+// Whether a "process-type" line asks for a scope run: only "learn+test", "x-validation"
+// and "s-validation" take the lower-cased third word "scope". 1 or 0; an unknown type (-1)
+// gives 0.
+int scope_asked(int processType, const char* third) {
+  const bool scoped = processType == PROCESS_LEARN_TEST || processType == PROCESS_X_VALIDATION ||
+                      processType == PROCESS_S_VALIDATION;
+  return (scoped && std::strcmp(third, "scope") == 0) ? 1 : 0;
+}
+
 // The scope flag follows every "process-type" line, so a later line without "scope"
 // clears it; an unknown type clears it too before the load fails.
 int read_process_type(Problem& problem, const EntryLine& line) {
@@ -599,14 +611,6 @@ void apply_default(Problem& problem, const Setting& row) {
 
 void apply_defaults(Problem& problem) {
   for (const Setting& row : SETTINGS) apply_default(problem, row);
-}
-
-int process_type_code(const char* word) { return keyword_code(PROCESS_TYPES, word); }
-
-int scope_asked(int processType, const char* third) {
-  const bool scoped = processType == PROCESS_LEARN_TEST || processType == PROCESS_X_VALIDATION ||
-                      processType == PROCESS_S_VALIDATION;
-  return (scoped && std::strcmp(third, "scope") == 0) ? 1 : 0;
 }
 
 int set_exploration_policy(Problem& problem, const char* word) {

@@ -39,14 +39,6 @@ struct EntryLine {
 [[nodiscard]] int learning_entry(Problem& problem, const EntryLine& line);
 [[nodiscard]] int classification_entry(Problem& problem, const EntryLine& line);
 
-// Code of a lower-cased process type word (1..6), or -1.
-[[nodiscard]] int process_type_code(const char* word);
-
-// Whether a "process-type" line asks for a scope run: only "learn+test", "x-validation"
-// and "s-validation" (codes 2, 5, 6) take the lower-cased third word "scope". 1 or 0; an
-// unknown type (-1) gives 0.
-[[nodiscard]] int scope_asked(int processType, const char* third);
-
 // Sets the flag of one lower-cased exploration-policy word; returns 0, or -1 when the word
 // names no policy (nothing changes then).
 [[nodiscard]] int set_exploration_policy(Problem& problem, const char* word);
