@@ -1,8 +1,9 @@
 // The entries of the six sections of a problem description, and the one home of the
-// settings table: one row per keyed entry gives its section, key, the way its words are
-// read, its field, its default and its check, and drives both the defaults that every load
-// starts from (apply_defaults) and the readers of the keyed sections. Entries with logic
-// of their own name a small reader (and a reset for their defaults) in their row.
+// settings table: one row per keyed entry (and one for the class-utility table) gives its
+// section, key, the way its words are read, its field, its default and its check, and
+// drives both the defaults that every load starts from (apply_defaults) and the readers of
+// the keyed sections. Entries with logic of their own name a small reader (and a reset for
+// their defaults) in their row.
 // Keys and keywords arrive lower-cased; names and numbers are taken from the words as
 // written. Numbers are read the way "%d" and "%f" read them, so "12abc" is 12 and a word
 // that does not begin with a number leaves the setting as it was.
@@ -393,7 +394,7 @@ enum SettingKind : int {
   KIND_OWN,               // the row's own reader
 };
 
-// One entry of a keyed section. A row gives one field (the one its kind names) and its
+// One entry of a section. A row gives one field (the one its kind names) and its
 // default, or names a reset that sets the defaults of every field the entry touches.
 // `check` runs after a value is stored: when it fails, `message` is written as it stands
 // to the log stream, and the load fails if `checkFails` says so, or goes on.
