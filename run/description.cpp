@@ -19,16 +19,6 @@ namespace corvela {
 
 namespace {
 
-enum Section : int {
-  SECTION_NONE = 0,
-  SECTION_FILES = 1,
-  SECTION_ATTRIBUTES = 2,
-  SECTION_PROCESS = 3,
-  SECTION_UTILITY = 4,
-  SECTION_LEARNING = 5,
-  SECTION_CLASSIFICATION = 6,
-};
-
 constexpr const char* SECTION_WORDS[] = {
     "files", "attributes", "process", "class-utility-table", "learning", "classification"};
 
@@ -92,6 +82,33 @@ int check_sequence_step(Problem& problem) {
                static_cast<double>(problem.sValStep));
   std::fflush(problem.logStream);
   return -1;
+}
+
+// Hands one entry line of `count` words to the handler of its section; entries before the
+// first header are ignored. Returns the handler's status.
+int apply_entry(Problem& problem, int section, const Name* words, int count, int& utilityRows) {
+  EntryLine line;
+  line.words = words;
+  line.count = count;
+  lower_copy(line.key, words[0].data());
+  lower_copy(line.second, words[1].data());
+  lower_copy(line.third, words[2].data());
+  switch (section) {
+    case SECTION_FILES:
+      return files_entry(problem, line);
+    case SECTION_ATTRIBUTES:
+      return attributes_entry(problem, line);
+    case SECTION_PROCESS:
+      return process_entry(problem, line);
+    case SECTION_UTILITY:
+      return utility_row(problem, line, utilityRows);
+    case SECTION_LEARNING:
+      return learning_entry(problem, line);
+    case SECTION_CLASSIFICATION:
+      return classification_entry(problem, line);
+    default:
+      return 0;
+  }
 }
 
 // The checks and derivations that need the whole description.
@@ -201,36 +218,7 @@ int load_description(const char* fileName, Problem& problem) {
       continue;
     }
 
-    EntryLine line;
-    line.words = words;
-    line.count = count;
-    lower_copy(line.key, words[0].data());
-    lower_copy(line.second, words[1].data());
-    lower_copy(line.third, words[2].data());
-    int status = 0;
-    switch (section) {
-      case SECTION_FILES:
-        status = files_entry(problem, line);
-        break;
-      case SECTION_ATTRIBUTES:
-        status = attributes_entry(problem, line);
-        break;
-      case SECTION_PROCESS:
-        status = process_entry(problem, line);
-        break;
-      case SECTION_UTILITY:
-        status = utility_row(problem, line, utilityRows);
-        break;
-      case SECTION_LEARNING:
-        status = learning_entry(problem, line);
-        break;
-      case SECTION_CLASSIFICATION:
-        status = classification_entry(problem, line);
-        break;
-      default:
-        break;  // entries before the first header are ignored
-    }
-    if (status < 0) return -1;
+    if (apply_entry(problem, section, words, count, utilityRows) < 0) return -1;
   }
   file.reset();
 

@@ -257,7 +257,8 @@ void copy_name(Name& dst, const char* src);
 
 // Applies every default of the description settings: both streams standard output,
 // log level 6, all log items and policies off, the identity utility table, and so on.
-// Fields without a default keep what they hold (zero in a freshly made Problem).
+// Fields without a default keep what they hold (zero in a freshly made Problem). Defined
+// beside the settings table in run/settings.cpp, which holds every default.
 void apply_defaults(Problem& problem);
 
 // Clears the run state (counters and test results) before a learning or scope run.

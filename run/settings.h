@@ -4,6 +4,17 @@
 
 namespace corvela {
 
+// The six sections of a problem description, numbered in the order of their header words.
+enum Section : int {
+  SECTION_NONE = 0,
+  SECTION_FILES = 1,
+  SECTION_ATTRIBUTES = 2,
+  SECTION_PROCESS = 3,
+  SECTION_UTILITY = 4,
+  SECTION_LEARNING = 5,
+  SECTION_CLASSIFICATION = 6,
+};
+
 // One entry line of the problem description as the section handlers see it: the words as
 // written (slots at and beyond `count` hold empty words), and lower-cased copies of the
 // first three words for the comparisons with keys and keywords.
@@ -17,7 +28,9 @@ struct EntryLine {
 
 // The section handlers. Each applies one entry line to the Problem and returns 0, or -1
 // after writing its message (the load then fails). A few faults end the program at once,
-// as their messages say.
+// as their messages say. The keyed sections (files, process, learning, classification)
+// look the key up in the settings table; a key that is not there is refused with the
+// section's own message.
 [[nodiscard]] int files_entry(Problem& problem, const EntryLine& line);
 [[nodiscard]] int attributes_entry(Problem& problem, const EntryLine& line);
 [[nodiscard]] int process_entry(Problem& problem, const EntryLine& line);
@@ -25,10 +38,6 @@ struct EntryLine {
 [[nodiscard]] int utility_row(Problem& problem, const EntryLine& line, int& rowCount);
 [[nodiscard]] int learning_entry(Problem& problem, const EntryLine& line);
 [[nodiscard]] int classification_entry(Problem& problem, const EntryLine& line);
-
-// Code of a lower-cased process type word (1..6), or -1. Clears `scope` first and sets it
-// for "learn+test", "x-validation" and "s-validation" when `third` is "scope".
-[[nodiscard]] int process_type_of(Problem& problem, const char* word, const char* third);
 
 // Sets the flag of one lower-cased exploration-policy word; returns 0, or -1 when the word
 // names no policy (nothing changes then).
