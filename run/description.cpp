@@ -41,13 +41,11 @@ void echo_line(const Problem& problem, const Name* words, int count) {
 }
 
 void write_banner(const Problem& problem) {
-  std::fprintf(problem.logStream,
-               "----------------------------------------------------------------\n"
+  log_flush_at(problem, 0, "----------------------------------------------------------------\n"
                "Corvela rule induction and classification\n"
                "Problem description: %s\n"
                "----------------------------------------------------------------\n",
                problem.descriptionFile.data());
-  std::fflush(problem.logStream);
 }
 
 // Sequential validation orders the rows by one numeric attribute, or by their position in
@@ -78,9 +76,8 @@ int resolve_sequence_attribute(Problem& problem) {
 int check_sequence_step(Problem& problem) {
   if (problem.sValStep > 0.0f) return 0;
   log_failure(problem, "Step for sequential validation must be above 0");
-  std::fprintf(problem.logStream, "s-val-procession step: %g\n",
+  log_flush_at(problem, 0, "s-val-procession step: %g\n",
                static_cast<double>(problem.sValStep));
-  std::fflush(problem.logStream);
   return -1;
 }
 
@@ -118,9 +115,8 @@ int finish_description(Problem& problem) {
     return -1;
   }
   if (problem.attributes[problem.classAttr].numValues > MAX_CLASSES) {
-    std::fprintf(problem.logStream, "Corvela: Configured to use a maximum of %d classes\n",
+    log_flush_at(problem, 0, "Corvela: Configured to use a maximum of %d classes\n",
                  MAX_CLASSES);
-    std::fflush(problem.logStream);
     return -1;
   }
   for (int a = 0; a < problem.numAttributes; ++a) {
@@ -128,8 +124,7 @@ int finish_description(Problem& problem) {
     if (attr.numValues > MAX_VALUES) {
       std::fprintf(problem.logStream, "Corvela: Configured to use a maximum of %d values\n",
                    MAX_VALUES);
-      std::fprintf(problem.logStream, "(attribute %s has %d)\n", attr.name.data(), attr.numValues);
-      std::fflush(problem.logStream);
+      log_flush_at(problem, 0, "(attribute %s has %d)\n", attr.name.data(), attr.numValues);
       return -1;
     }
   }
@@ -161,8 +156,7 @@ int load_description(const char* fileName, Problem& problem) {
   if (!file) {
     const int openError = errno;
     log_failure(problem, "Cannot open Problem Description file");
-    std::fprintf(problem.logStream, "%s: %s\n", fileName, std::strerror(openError));
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "%s: %s\n", fileName, std::strerror(openError));
     return -1;
   }
 
@@ -177,11 +171,9 @@ int load_description(const char* fileName, Problem& problem) {
     ++lineNumber;
     if (count == -3) {
       // Read in pieces, its tail would pass for a line of its own (a section, an entry).
-      std::fprintf(problem.logStream,
-                   "Corvela: Line of more than %d characters in problem description file\n"
+      log_flush_at(problem, 0, "Corvela: Line of more than %d characters in problem description file\n"
                    "%s, line %d\n",
                    MAX_LINE_LENGTH, fileName, lineNumber);
-      std::fflush(problem.logStream);
       return -1;
     }
     if (count < 0) {
@@ -190,8 +182,7 @@ int load_description(const char* fileName, Problem& problem) {
       if (std::ferror(file.get())) {
         const int readError = errno;
         log_failure(problem, "Cannot open Problem Description file");
-        std::fprintf(problem.logStream, "%s: %s\n", fileName, std::strerror(readError));
-        std::fflush(problem.logStream);
+        log_flush_at(problem, 0, "%s: %s\n", fileName, std::strerror(readError));
         return -1;
       }
       break;

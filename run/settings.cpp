@@ -111,9 +111,8 @@ template <typename T>
 int read_class_list(Problem& problem, const EntryLine& line, std::array<T, MAX_CLASSES>& values,
                     T noneValue) {
   if (line.count - 1 > MAX_CLASSES) {
-    std::fprintf(problem.logStream, "Corvela: Too many values for %s (at most %d classes)\n",
+    log_flush_at(problem, 0, "Corvela: Too many values for %s (at most %d classes)\n",
                  line.key.data(), MAX_CLASSES);
-    std::fflush(problem.logStream);
     return -1;
   }
   if (line.count == 2) {
@@ -148,8 +147,7 @@ int open_stream(Problem& problem, const EntryLine& line, Name& fileName, std::FI
   if (opened == nullptr) {
     const int openError = errno;
     std::fprintf(problem.logStream, "Corvela: Cannot create %s file %s\n", what, path);
-    std::fprintf(problem.logStream, "%s: %s\n", path, std::strerror(openError));
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "%s: %s\n", path, std::strerror(openError));
     return -1;
   }
   if (stream != stdout && stream != otherStream && stream != opened) std::fclose(stream);
@@ -211,8 +209,7 @@ int process_type_of(Problem& problem, const char* word, const char* third) {
 int read_process_type(Problem& problem, const EntryLine& line) {
   const int code = process_type_of(problem, line.second.data(), line.third.data());
   if (code < 0) {
-    std::fprintf(problem.logStream, "Corvela: Unknown Process Type");
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Corvela: Unknown Process Type");
     return -1;
   }
   problem.processType = code;
@@ -238,8 +235,7 @@ int read_class_attr(Problem& problem, const EntryLine& line) {
   copy_name(problem.classAttrName, line.words[1].data());
   int a = find_attribute(problem, line.words[1].data());
   if (a < 0) {
-    std::fprintf(problem.logStream, "Corvela: Unrecognized class attribute\n");
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Corvela: Unrecognized class attribute\n");
     return -1;
   }
   problem.classAttr = a;
@@ -292,8 +288,7 @@ int read_exploration_policy(Problem& problem, const EntryLine& line) {
     Name word;
     lower_copy(word, line.words[i].data());
     if (set_exploration_policy(problem, word.data()) < 0) {
-      std::fprintf(problem.logStream, "Unrecognized exploration policy %s\n", word.data());
-      std::fflush(problem.logStream);
+      log_flush_at(problem, 0, "Unrecognized exploration policy %s\n", word.data());
       return -1;
     }
   }
@@ -306,9 +301,8 @@ void reset_exploration_policy(Problem& problem) { problem.explorationPolicy.fill
 int read_var_priority(Problem& problem, const EntryLine& line) {
   float priority = 0.0f;
   if (!read_number(line.words[1], priority)) {
-    std::fprintf(problem.logStream, "Corvela: The priority of var-priority is not a number: %s\n",
+    log_flush_at(problem, 0, "Corvela: The priority of var-priority is not a number: %s\n",
                  line.words[1].data());
-    std::fflush(problem.logStream);
     return -1;
   }
   for (int i = 2; i < line.count; ++i) {
@@ -323,23 +317,20 @@ void reset_var_priority(Problem& problem) { problem.varPriority.fill(1.0f); }
 // The text is kept as written; its conditions are resolved when learning starts.
 int read_focus_subtree(Problem& problem, const EntryLine& line) {
   if (problem.focusCount >= MAX_FOCUS) {
-    std::fprintf(problem.logStream, "Corvela: Too many focus subtrees (at most %d)\n", MAX_FOCUS);
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Corvela: Too many focus subtrees (at most %d)\n", MAX_FOCUS);
     return -1;
   }
   float weight = 0.0f;
   if (!read_number(line.words[1], weight)) {
-    std::fprintf(problem.logStream, "Corvela: The weight of focus-subtree is not a number: %s\n",
+    log_flush_at(problem, 0, "Corvela: The weight of focus-subtree is not a number: %s\n",
                  line.words[1].data());
-    std::fflush(problem.logStream);
     return -1;
   }
   int conditions = 0;
   for (const char* c = line.words[2].data(); *c != '\0'; ++c) conditions += (*c == '(');
   if (conditions > MAX_DEPTH) {
-    std::fprintf(problem.logStream, "Corvela: A focus subtree has at most %d conditions: %s\n",
+    log_flush_at(problem, 0, "Corvela: A focus subtree has at most %d conditions: %s\n",
                  MAX_DEPTH, line.words[2].data());
-    std::fflush(problem.logStream);
     return -1;
   }
   const int f = problem.focusCount;
@@ -588,8 +579,7 @@ int apply_setting(Problem& problem, const Setting& row, const EntryLine& line) {
       return row.read(problem, line);
   }
   if (row.check != nullptr && !row.check(problem)) {
-    std::fprintf(problem.logStream, "%s", row.message);
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "%s", row.message);
     if (row.checkFails) return -1;
   }
   return 0;
@@ -649,8 +639,7 @@ int attributes_entry(Problem& problem, const EntryLine& line) {
   Attribute& attr = problem.attributes[a];
   const char type = line.words[1][0];
   if (type != 'N' && type != 'R' && type != 'F') {
-    std::fprintf(problem.logStream, "Unknown attribute type %c (%d)", type, number);
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Unknown attribute type %c (%d)", type, number);
     return -1;
   }
   const int minimum = (type == 'N') ? 4 : 3;
@@ -663,8 +652,7 @@ int attributes_entry(Problem& problem, const EntryLine& line) {
   if (type == 'R') {
     const char kind = line.words[2][0];
     if (kind != 'M' && kind != 'S') {
-      std::fprintf(problem.logStream, "Discretization type should be M, S (attr=%d)", number);
-      std::fflush(problem.logStream);
+      log_flush_at(problem, 0, "Discretization type should be M, S (attr=%d)", number);
       return -1;
     }
     attr.discType = kind;
@@ -706,8 +694,7 @@ int process_entry(Problem& problem, const EntryLine& line) {
   if (const Setting* row = find_setting(SECTION_PROCESS, line.key)) {
     return apply_setting(problem, *row, line);
   }
-  std::fprintf(problem.logStream, "Corvela: Unknown entry in PROCESS section %s", line.key.data());
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "Corvela: Unknown entry in PROCESS section %s", line.key.data());
   return -1;
 }
 
@@ -715,9 +702,8 @@ int utility_row(Problem& problem, const EntryLine& line, int& rowCount) {
   // The class count is checked against the table only when reading ends; a row read before
   // then must still stay inside the 10 by 10 table.
   if (problem.numClasses > MAX_CLASSES) {
-    std::fprintf(problem.logStream, "Corvela: Configured to use a maximum of %d classes\n",
+    log_flush_at(problem, 0, "Corvela: Configured to use a maximum of %d classes\n",
                  MAX_CLASSES);
-    std::fflush(problem.logStream);
     return -1;
   }
   if (line.count != problem.numClasses) {
