@@ -438,8 +438,8 @@ struct Runner {
 // The attributes of the description in column order (their words), its class and its
 // training file; -1 after a message when the description cannot be read or lacks an entry
 // the search needs.
-int read_problem(const std::string& name, Problem& problem,
-                 std::vector<std::vector<std::string>>& attributes) {
+[[nodiscard]] int read_problem(const std::string& name, Problem& problem,
+                               std::vector<std::vector<std::string>>& attributes) {
   std::string error;
   if (!read_description(name, problem.lines, error)) {
     std::fprintf(stderr, "corvela-tune: %s\n", error.c_str());
@@ -518,8 +518,8 @@ void add_dimensions(Problem& problem, const std::vector<std::vector<std::string>
 
 // The training lines (blank ones skipped), and the class word of each; -1 after a message
 // when the file cannot be opened or a line has other than one field per attribute.
-int read_training(const Problem& problem, std::vector<std::string>& trainingLines,
-                  std::vector<std::string>& classOfLine) {
+[[nodiscard]] int read_training(const Problem& problem, std::vector<std::string>& trainingLines,
+                                std::vector<std::string>& classOfLine) {
   std::ifstream training(problem.trainingFile);
   if (!training || fs::is_directory(problem.trainingFile)) {
     std::fprintf(stderr, "corvela-tune: %s: the training file cannot be opened\n",
@@ -546,8 +546,9 @@ int read_training(const Problem& problem, std::vector<std::string>& trainingLine
 // Starts the clock of the budget, makes the temporary folder and writes the training and
 // test file of every fold of every repeat into it; -1 after a message when the folder or a
 // file cannot be made (a folder that was made is removed again).
-int start_runner(Runner& runner, int repeats, const std::vector<std::string>& trainingLines,
-                 const std::vector<std::string>& classOfLine) {
+[[nodiscard]] int start_runner(Runner& runner, int repeats,
+                               const std::vector<std::string>& trainingLines,
+                               const std::vector<std::string>& classOfLine) {
   const TuneOptions& options = runner.options;
   runner.start = Clock::now();
   runner.deadline = runner.start +
@@ -661,8 +662,7 @@ std::vector<size_t> step_batch(Search& search, const Candidate& state, int step,
   for (const std::string& value : values) {
     Candidate c = state;
     for (size_t d = 0; d < c.size(); ++d)
-      if (step < 0 ? problem.dimensions[d].attribute : d == static_cast<size_t>(step))
-        c[d] = value;
+      if (step < 0 ? problem.dimensions[d].attribute : d == static_cast<size_t>(step)) c[d] = value;
     batch.push_back(search.index_of(c, startName));
   }
   return batch;
