@@ -12,10 +12,13 @@
 #include <cstring>
 #include <memory>
 
+#include "tools/common/text.h"
 #include "tools/import/report.h"
 
 namespace corvela_import {
 namespace {
+
+using corvela_tools::lower;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -79,13 +82,6 @@ void on_record(int, void* data) {
 
 int is_blank_with_tab(unsigned char c) { return c == ' ' || c == '\t'; }
 int is_blank_only(unsigned char c) { return c == ' '; }
-
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::string trim(const std::string& text) {
   std::size_t begin = text.find_first_not_of(" \t\r\n");

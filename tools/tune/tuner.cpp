@@ -25,10 +25,16 @@
 #include <set>
 #include <sstream>
 
+#include "tools/common/text.h"
+
 extern char** environ;
 
 namespace corvela_tune {
 namespace {
+
+using corvela_tools::csv_field;
+using corvela_tools::fixed4;
+using corvela_tools::lower;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -48,32 +54,9 @@ std::vector<std::string> split_words(const std::string& line) {
   return words;
 }
 
-std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 std::string join(const std::vector<std::string>& words, size_t from) {
   std::string text;
   for (size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
-  return text;
-}
-
-// A field of the candidates table, quoted when it holds a comma or a quote.
-std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string fixed4(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
   return text;
 }
 
