@@ -356,6 +356,8 @@ struct ColumnValues {
   const std::string* badFile = nullptr;  // the file of that row
 };
 
+// The values that column k holds over the rows; with numeric, also the first field that is
+// no number.
 ColumnValues gather_values(const ImportOptions& options, const TypingRows& rows, std::size_t k,
                            bool numeric) {
   ColumnValues values;
