@@ -222,6 +222,338 @@ int write_description(const std::string& path, const std::string& name, const st
   return 0;
 }
 
+// Reads the input and the test file the options name; the test file must have the input's
+// columns, in the same order. -1 after a message when either cannot be used.
+[[nodiscard]] int read_inputs(const ImportOptions& options, Table& table, Table& testTable) {
+  bool arff = is_arff_path(options.input);
+  if ((arff ? read_arff(options.input, table) : read_csv(options.input, options.delimiter, table)) <
+      0) {
+    return -1;
+  }
+  if (options.testFile.empty()) return 0;
+  bool testArff = is_arff_path(options.testFile);
+  if ((testArff ? read_arff(options.testFile, testTable)
+                : read_csv(options.testFile, options.delimiter, testTable)) < 0) {
+    return -1;
+  }
+  if (testTable.columns.size() != table.columns.size()) {
+    report(options.testFile, testTable.headerLine, "%zu columns, but %s has %zu",
+           testTable.columns.size(), options.input.c_str(), table.columns.size());
+    return -1;
+  }
+  for (std::size_t k = 0; k < table.columns.size(); ++k) {
+    if (testTable.columns[k] != table.columns[k]) {
+      report(options.testFile, testTable.headerLine, "column %zu is '%s', but in %s it is '%s'",
+             k + 1, testTable.columns[k].c_str(), options.input.c_str(), table.columns[k].c_str());
+      return -1;
+    }
+  }
+  return 0;
+}
+
+// The columns to keep (keep[k] is 1 for each) and the class column among them (classSource,
+// an index in the input's columns): the one named by --class, else the last one kept. -1
+// after a message when a name is unknown, the class is dropped, or the kept columns are too
+// many or too few.
+[[nodiscard]] int choose_columns(const ImportOptions& options, const Table& table,
+                                 std::vector<char>& keep, int& classSource) {
+  const std::size_t numColumns = table.columns.size();
+  keep.assign(numColumns, 1);
+  for (const std::string& drop : options.drops) {
+    auto at = std::find(table.columns.begin(), table.columns.end(), drop);
+    if (at == table.columns.end()) {
+      report(options.input, 0, "--drop %s: there is no column of that name", drop.c_str());
+      return -1;
+    }
+    keep[static_cast<std::size_t>(at - table.columns.begin())] = 0;
+  }
+  classSource = -1;
+  if (!options.className.empty()) {
+    auto at = std::find(table.columns.begin(), table.columns.end(), options.className);
+    if (at == table.columns.end()) {
+      report(options.input, 0, "--class %s: there is no column of that name",
+             options.className.c_str());
+      return -1;
+    }
+    classSource = static_cast<int>(at - table.columns.begin());
+    if (!keep[static_cast<std::size_t>(classSource)]) {
+      report(options.input, 0, "the class column %s cannot be dropped", options.className.c_str());
+      return -1;
+    }
+  } else {
+    for (std::size_t k = numColumns; k-- > 0;) {
+      if (keep[k]) {
+        classSource = static_cast<int>(k);
+        break;
+      }
+    }
+    if (classSource < 0) {
+      report(options.input, 0, "every column is dropped");
+      return -1;
+    }
+  }
+  std::size_t kept = static_cast<std::size_t>(std::count(keep.begin(), keep.end(), 1));
+  if (kept > static_cast<std::size_t>(MAX_ATTRIBUTES)) {
+    report(
+        options.input, 0,
+        "%zu columns, but Corvela holds at most %d attributes; leave some out with --drop COLUMN",
+        kept, MAX_ATTRIBUTES);
+    return -1;
+  }
+  if (kept < 2) {
+    report(options.input, 0,
+           "only the class column is left; Corvela needs at least one more column");
+    return -1;
+  }
+  return 0;
+}
+
+// The rows of both files that have a class value, in file order. Rows without one cannot be
+// learned from or tested: they are left out, with a note. -1 after a message when no row of
+// the input is left.
+[[nodiscard]] int rows_with_class(const ImportOptions& options, const Table& table,
+                                  const Table& testTable, int classSource,
+                                  std::vector<const TableRow*>& rows,
+                                  std::vector<const TableRow*>& testRows) {
+  std::size_t skipped = 0;
+  for (const TableRow& row : table.rows) {
+    if (is_missing(row.fields[static_cast<std::size_t>(classSource)])) {
+      ++skipped;
+    } else {
+      rows.push_back(&row);
+    }
+  }
+  for (const TableRow& row : testTable.rows) {
+    if (is_missing(row.fields[static_cast<std::size_t>(classSource)])) {
+      ++skipped;
+    } else {
+      testRows.push_back(&row);
+    }
+  }
+  if (skipped > 0) {
+    report("", 0, "note: %zu %s without a class value left out", skipped,
+           skipped == 1 ? "row" : "rows");
+  }
+  if (rows.empty()) {
+    report(options.input, 0, "no row has a class value");
+    return -1;
+  }
+  return 0;
+}
+
+// The rows a column is typed from: the input's kept rows, then the test file's.
+struct TypingRows {
+  std::vector<const TableRow*> all;
+  std::size_t inputRows;  // how many of `all` come from the input
+};
+
+// What the rows hold in one column.
+struct ColumnValues {
+  std::vector<std::string> raw;          // distinct raw texts in order of first appearance
+  std::unordered_set<std::string> seen;  // the same texts, for a lookup in constant time
+  bool missing = false;
+  const TableRow* badNumber = nullptr;   // the first row whose field is no number, if sought
+  const std::string* badFile = nullptr;  // the file of that row
+};
+
+// The values that column k holds over the rows; with numeric, also the first field that is
+// no number.
+ColumnValues gather_values(const ImportOptions& options, const TypingRows& rows, std::size_t k,
+                           bool numeric) {
+  ColumnValues values;
+  values.badFile = &options.input;
+  for (std::size_t r = 0; r < rows.all.size(); ++r) {
+    const std::string& field = rows.all[r]->fields[k];
+    if (is_missing(field)) {
+      values.missing = true;
+      continue;
+    }
+    if (values.seen.insert(field).second) values.raw.push_back(field);
+    if (numeric && !is_number(field) && values.badNumber == nullptr) {
+      values.badNumber = rows.all[r];
+      if (r >= rows.inputRows) values.badFile = &options.testFile;
+    }
+  }
+  return values;
+}
+
+// For an ARFF nominal attribute: the values keep their declared order, and a value outside
+// them is refused (-1 after a message naming its first row). Declared values that no row
+// holds are left out: they would only use up the attribute's 16 values.
+[[nodiscard]] int keep_declared_values(const ImportOptions& options, const Table& table,
+                                       const TypingRows& rows, std::size_t k,
+                                       ColumnValues& values) {
+  const std::vector<std::string>& listed = table.nominalValues[k];
+  for (const std::string& value : values.raw) {
+    if (!contains(listed, value)) {
+      for (std::size_t r = 0; r < rows.all.size(); ++r) {
+        const TableRow* row = rows.all[r];
+        if (row->fields[k] == value) {
+          report(r >= rows.inputRows ? options.testFile : options.input, row->line,
+                 "'%s' is not one of the values declared for %s", value.c_str(),
+                 table.columns[k].c_str());
+          return -1;
+        }
+      }
+    }
+  }
+  values.raw.clear();
+  for (const std::string& value : listed) {
+    if (values.seen.count(value) > 0 && !contains(values.raw, value)) values.raw.push_back(value);
+  }
+  return 0;
+}
+
+// True, after a message, when the class column has more values than Corvela holds classes,
+// or fewer than two.
+bool class_refused(const ImportOptions& options, const Table& table, std::size_t k,
+                   std::size_t numValues) {
+  if (numValues > static_cast<std::size_t>(MAX_CLASSES)) {
+    report(
+        options.input, 0,
+        "the class column %s has %zu values, but Corvela holds at most %d classes; name another with --class NAME",
+        table.columns[k].c_str(), numValues, MAX_CLASSES);
+    return true;
+  }
+  if (numValues < 2) {
+    report(options.input, 0,
+           "the class column %s has only one value; Corvela needs at least two classes",
+           table.columns[k].c_str());
+    return true;
+  }
+  return false;
+}
+
+// Gives the column its kind, and a nominal column its legal value names, with the raw text
+// of each in rawKeys ("?" for the value that stands for a missing field). Returns true,
+// after a message, when a nominal attribute would hold more values than the system allows.
+bool set_kind(const ImportOptions& options, const Table& table, std::size_t k, bool isClass,
+              bool numeric, const ColumnValues& values, ColumnPlan& column,
+              std::vector<std::string>& rawKeys) {
+  const std::vector<std::string>& raw = values.raw;
+  bool refused = false;
+  if (numeric) {
+    if (raw.size() < 2) {
+      column.kind = ColumnKind::Filler;
+      column.note = "a single number, read and ignored";
+    } else {
+      column.kind = ColumnKind::Numeric;
+      // More intervals than different numbers would only be empty.
+      column.intervals = std::min<std::size_t>(8, raw.size());
+    }
+  } else if (raw.size() < 2 && !isClass) {
+    column.kind = ColumnKind::Filler;
+    column.note = raw.empty() ? "no values, read and ignored" : "a single value, read and ignored";
+  } else {
+    column.kind = ColumnKind::Nominal;
+    std::size_t count = raw.size() + (values.missing && !isClass ? 1 : 0);
+    if (!isClass && count > static_cast<std::size_t>(MAX_VALUES)) {
+      report(
+          options.input, 0,
+          "the column %s has %zu different values, but a nominal attribute holds at most %d; leave it out with --drop %s",
+          table.columns[k].c_str(), count, MAX_VALUES, table.columns[k].c_str());
+      refused = true;
+    }
+    std::vector<std::string> takenValues;
+    for (const std::string& value : raw) {
+      column.values.push_back(unique_name(legal_name(value, false), takenValues));
+      rawKeys.push_back(value);
+    }
+    if (values.missing && !isClass) {
+      column.values.push_back(unique_name("?", takenValues));
+      rawKeys.push_back("?");
+    }
+  }
+  return refused;
+}
+
+// Types input column k from the rows of both files into column and rawKeys. Returns -1
+// after a message when a row holds what its ARFF declaration forbids (nothing more is
+// checked then); else 0, with refused set after a message when the system cannot hold the
+// column as it is.
+[[nodiscard]] int type_column(const ImportOptions& options, const Table& table,
+                              const TypingRows& rows, std::size_t k, bool isClass,
+                              ColumnPlan& column, std::vector<std::string>& rawKeys,
+                              bool& refused) {
+  const std::string declared = table.declared.empty() ? "" : table.declared[k];
+  bool numeric = !isClass && declared != "nominal";
+  ColumnValues values = gather_values(options, rows, k, numeric);
+  if (declared == "numeric" && values.badNumber != nullptr) {
+    report(*values.badFile, values.badNumber->line,
+           "'%s' in the numeric attribute %s is not a number", values.badNumber->fields[k].c_str(),
+           table.columns[k].c_str());
+    return -1;
+  }
+  if (numeric && (values.badNumber != nullptr || values.raw.empty())) numeric = false;
+  if (declared == "nominal" && keep_declared_values(options, table, rows, k, values) < 0) {
+    return -1;
+  }
+  if (isClass && class_refused(options, table, k, values.raw.size())) refused = true;
+  if (set_kind(options, table, k, isClass, numeric, values, column, rawKeys)) refused = true;
+  return 0;
+}
+
+// Types every kept column from the rows of both files: plan gets one entry per kept column,
+// rawValues the raw text of each value of it, classColumn the class's place in plan. -1
+// after every message when a column cannot be held.
+[[nodiscard]] int plan_columns(const ImportOptions& options, const Table& table,
+                               const std::vector<char>& keep, int classSource,
+                               const TypingRows& rows, std::vector<ColumnPlan>& plan,
+                               std::vector<std::vector<std::string>>& rawValues, int& classColumn) {
+  std::vector<std::string> takenNames;
+  classColumn = -1;
+  bool refused = false;
+  for (std::size_t k = 0; k < table.columns.size(); ++k) {
+    if (!keep[k]) continue;
+    const bool isClass = static_cast<int>(k) == classSource;
+    ColumnPlan column;
+    column.source = static_cast<int>(k);
+    column.name = unique_name(legal_name(table.columns[k], true), takenNames);
+    std::vector<std::string> rawKeys;
+    if (type_column(options, table, rows, k, isClass, column, rawKeys, refused) < 0) return -1;
+    if (isClass) classColumn = static_cast<int>(plan.size());
+    plan.push_back(column);
+    rawValues.push_back(rawKeys);
+  }
+  return refused ? -1 : 0;
+}
+
+// The training and test rows: those of the two files when a test file is given, else a
+// stratified split of the input's rows by the class code of each.
+Rows split_parts(const ImportOptions& options, const std::vector<const TableRow*>& rows,
+                 const std::vector<const TableRow*>& testRows, int classSource,
+                 const std::vector<std::string>& classKeys) {
+  Rows parts;
+  if (!options.testFile.empty()) {
+    parts.train = rows;
+    parts.test = testRows;
+    return parts;
+  }
+  std::vector<int> classOf;
+  for (const TableRow* row : rows) {
+    const std::string& value = row->fields[static_cast<std::size_t>(classSource)];
+    classOf.push_back(
+        static_cast<int>(std::find(classKeys.begin(), classKeys.end(), value) - classKeys.begin()));
+  }
+  return split_rows(rows, classOf, static_cast<int>(classKeys.size()), options.testFraction,
+                    options.seed);
+}
+
+// The base name of the files written: --name, else the input's base name made legal. A
+// description keeps file names of at most 63 characters, ".cvp" included.
+std::string output_name(const ImportOptions& options) {
+  std::string name = options.name;
+  if (name.empty()) {
+    name = legal_name(base_name(options.input), false);
+    std::size_t cut = MAX_NAME - 4;
+    if (name.size() > cut) {
+      while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+      name.resize(cut);
+    }
+  }
+  return name;
+}
+
 }  // namespace
 
 std::string legal_name(const std::string& text, bool attributeName) {
@@ -285,256 +617,31 @@ bool is_number(const std::string& text) {
 int run_import(const ImportOptions& options) {
   Table table;
   Table testTable;
-  bool arff = is_arff_path(options.input);
-  if ((arff ? read_arff(options.input, table) : read_csv(options.input, options.delimiter, table)) <
-      0) {
-    return 1;
-  }
-  bool givenTest = !options.testFile.empty();
-  if (givenTest) {
-    bool testArff = is_arff_path(options.testFile);
-    if ((testArff ? read_arff(options.testFile, testTable)
-                  : read_csv(options.testFile, options.delimiter, testTable)) < 0) {
-      return 1;
-    }
-    if (testTable.columns.size() != table.columns.size()) {
-      report(options.testFile, testTable.headerLine, "%zu columns, but %s has %zu",
-             testTable.columns.size(), options.input.c_str(), table.columns.size());
-      return 1;
-    }
-    for (std::size_t k = 0; k < table.columns.size(); ++k) {
-      if (testTable.columns[k] != table.columns[k]) {
-        report(options.testFile, testTable.headerLine, "column %zu is '%s', but in %s it is '%s'",
-               k + 1, testTable.columns[k].c_str(), options.input.c_str(),
-               table.columns[k].c_str());
-        return 1;
-      }
-    }
-  }
-
-  // The columns to keep and the class column.
-  const std::size_t numColumns = table.columns.size();
-  std::vector<char> keep(numColumns, 1);
-  for (const std::string& drop : options.drops) {
-    auto at = std::find(table.columns.begin(), table.columns.end(), drop);
-    if (at == table.columns.end()) {
-      report(options.input, 0, "--drop %s: there is no column of that name", drop.c_str());
-      return 1;
-    }
-    keep[static_cast<std::size_t>(at - table.columns.begin())] = 0;
-  }
+  if (read_inputs(options, table, testTable) < 0) return 1;
+  std::vector<char> keep;
   int classSource = -1;
-  if (!options.className.empty()) {
-    auto at = std::find(table.columns.begin(), table.columns.end(), options.className);
-    if (at == table.columns.end()) {
-      report(options.input, 0, "--class %s: there is no column of that name",
-             options.className.c_str());
-      return 1;
-    }
-    classSource = static_cast<int>(at - table.columns.begin());
-    if (!keep[static_cast<std::size_t>(classSource)]) {
-      report(options.input, 0, "the class column %s cannot be dropped", options.className.c_str());
-      return 1;
-    }
-  } else {
-    for (std::size_t k = numColumns; k-- > 0;) {
-      if (keep[k]) {
-        classSource = static_cast<int>(k);
-        break;
-      }
-    }
-    if (classSource < 0) {
-      report(options.input, 0, "every column is dropped");
-      return 1;
-    }
-  }
-  std::size_t kept = static_cast<std::size_t>(std::count(keep.begin(), keep.end(), 1));
-  if (kept > static_cast<std::size_t>(MAX_ATTRIBUTES)) {
-    report(
-        options.input, 0,
-        "%zu columns, but Corvela holds at most %d attributes; leave some out with --drop COLUMN",
-        kept, MAX_ATTRIBUTES);
-    return 1;
-  }
-  if (kept < 2) {
-    report(options.input, 0,
-           "only the class column is left; Corvela needs at least one more column");
-    return 1;
-  }
-
-  // Rows without a class value cannot be learned from or tested: they are left out.
+  if (choose_columns(options, table, keep, classSource) < 0) return 1;
   std::vector<const TableRow*> rows;
   std::vector<const TableRow*> testRows;
-  std::size_t skipped = 0;
-  for (const TableRow& row : table.rows) {
-    if (is_missing(row.fields[static_cast<std::size_t>(classSource)])) {
-      ++skipped;
-    } else {
-      rows.push_back(&row);
-    }
-  }
-  for (const TableRow& row : testTable.rows) {
-    if (is_missing(row.fields[static_cast<std::size_t>(classSource)])) {
-      ++skipped;
-    } else {
-      testRows.push_back(&row);
-    }
-  }
-  if (skipped > 0) {
-    report("", 0, "note: %zu %s without a class value left out", skipped,
-           skipped == 1 ? "row" : "rows");
-  }
-  if (rows.empty()) {
-    report(options.input, 0, "no row has a class value");
-    return 1;
-  }
+  if (rows_with_class(options, table, testTable, classSource, rows, testRows) < 0) return 1;
 
-  // Type every kept column from the rows of both files.
-  std::vector<const TableRow*> all = rows;
-  all.insert(all.end(), testRows.begin(), testRows.end());
+  TypingRows typingRows{rows, rows.size()};
+  typingRows.all.insert(typingRows.all.end(), testRows.begin(), testRows.end());
   std::vector<ColumnPlan> plan;
   std::vector<std::vector<std::string>>
       rawValues;  // per planned column: the raw text of each value
-  std::vector<std::string> takenNames;
   int classColumn = -1;
-  bool refused = false;
-  for (std::size_t k = 0; k < numColumns; ++k) {
-    if (!keep[k]) continue;
-    const bool isClass = static_cast<int>(k) == classSource;
-    const std::string declared = table.declared.empty() ? "" : table.declared[k];
-    ColumnPlan column;
-    column.source = static_cast<int>(k);
-    column.name = unique_name(legal_name(table.columns[k], true), takenNames);
-    std::vector<std::string> raw;          // distinct raw texts in order of first appearance
-    std::unordered_set<std::string> seen;  // the same texts, for a lookup in constant time
-    bool missing = false;
-    bool numeric = !isClass && declared != "nominal";
-    const TableRow* badNumber = nullptr;
-    const std::string* badFile = &options.input;
-    for (std::size_t r = 0; r < all.size(); ++r) {
-      const std::string& field = all[r]->fields[k];
-      if (is_missing(field)) {
-        missing = true;
-        continue;
-      }
-      if (seen.insert(field).second) raw.push_back(field);
-      if (numeric && !is_number(field) && badNumber == nullptr) {
-        badNumber = all[r];
-        if (r >= rows.size()) badFile = &options.testFile;
-      }
-    }
-    if (declared == "numeric" && badNumber != nullptr) {
-      report(*badFile, badNumber->line, "'%s' in the numeric attribute %s is not a number",
-             badNumber->fields[k].c_str(), table.columns[k].c_str());
-      return 1;
-    }
-    if (numeric && (badNumber != nullptr || raw.empty())) numeric = false;
-    if (declared == "nominal") {
-      // The values keep their declared order; a value outside them is refused.
-      const std::vector<std::string>& listed = table.nominalValues[k];
-      for (const std::string& value : raw) {
-        if (!contains(listed, value)) {
-          for (std::size_t r = 0; r < all.size(); ++r) {
-            const TableRow* row = all[r];
-            if (row->fields[k] == value) {
-              report(r >= rows.size() ? options.testFile : options.input, row->line,
-                     "'%s' is not one of the values declared for %s", value.c_str(),
-                     table.columns[k].c_str());
-              return 1;
-            }
-          }
-        }
-      }
-      // Declared values that no row holds are left out: they would only use up the
-      // attribute's 16 values.
-      raw.clear();
-      for (const std::string& value : listed) {
-        if (seen.count(value) > 0 && !contains(raw, value)) raw.push_back(value);
-      }
-    }
-    if (isClass) {
-      if (raw.size() > static_cast<std::size_t>(MAX_CLASSES)) {
-        report(
-            options.input, 0,
-            "the class column %s has %zu values, but Corvela holds at most %d classes; name another with --class NAME",
-            table.columns[k].c_str(), raw.size(), MAX_CLASSES);
-        refused = true;
-      } else if (raw.size() < 2) {
-        report(options.input, 0,
-               "the class column %s has only one value; Corvela needs at least two classes",
-               table.columns[k].c_str());
-        refused = true;
-      }
-    }
-    std::vector<std::string> rawKeys;
-    if (numeric) {
-      if (raw.size() < 2) {
-        column.kind = ColumnKind::Filler;
-        column.note = "a single number, read and ignored";
-      } else {
-        column.kind = ColumnKind::Numeric;
-        // More intervals than different numbers would only be empty.
-        column.intervals = std::min<std::size_t>(8, raw.size());
-      }
-    } else if (raw.size() < 2 && !isClass) {
-      column.kind = ColumnKind::Filler;
-      column.note =
-          raw.empty() ? "no values, read and ignored" : "a single value, read and ignored";
-    } else {
-      column.kind = ColumnKind::Nominal;
-      std::size_t count = raw.size() + (missing && !isClass ? 1 : 0);
-      if (!isClass && count > static_cast<std::size_t>(MAX_VALUES)) {
-        report(
-            options.input, 0,
-            "the column %s has %zu different values, but a nominal attribute holds at most %d; leave it out with --drop %s",
-            table.columns[k].c_str(), count, MAX_VALUES, table.columns[k].c_str());
-        refused = true;
-      }
-      std::vector<std::string> takenValues;
-      for (const std::string& value : raw) {
-        column.values.push_back(unique_name(legal_name(value, false), takenValues));
-        rawKeys.push_back(value);
-      }
-      if (missing && !isClass) {
-        column.values.push_back(unique_name("?", takenValues));
-        rawKeys.push_back("?");
-      }
-    }
-    if (isClass) classColumn = static_cast<int>(plan.size());
-    plan.push_back(column);
-    rawValues.push_back(rawKeys);
+  if (plan_columns(options, table, keep, classSource, typingRows, plan, rawValues, classColumn) <
+      0) {
+    return 1;
   }
-  if (refused) return 1;
-
-  // The class code of every row, for the split.
-  const std::vector<std::string>& classKeys = rawValues[static_cast<std::size_t>(classColumn)];
-  Rows parts;
-  if (givenTest) {
-    parts.train = rows;
-    parts.test = testRows;
-  } else {
-    std::vector<int> classOf;
-    for (const TableRow* row : rows) {
-      const std::string& value = row->fields[static_cast<std::size_t>(classSource)];
-      classOf.push_back(static_cast<int>(std::find(classKeys.begin(), classKeys.end(), value) -
-                                         classKeys.begin()));
-    }
-    parts = split_rows(rows, classOf, static_cast<int>(classKeys.size()), options.testFraction,
-                       options.seed);
-  }
+  Rows parts = split_parts(options, rows, testRows, classSource,
+                           rawValues[static_cast<std::size_t>(classColumn)]);
+  bool givenTest = !options.testFile.empty();
   bool haveTest = givenTest || options.testFraction > 0;
 
   // Never write over an input.
-  std::string name = options.name;
-  if (name.empty()) {
-    // A description keeps file names of at most 63 characters, ".cvp" included.
-    name = legal_name(base_name(options.input), false);
-    std::size_t cut = MAX_NAME - 4;
-    if (name.size() > cut) {
-      while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-      name.resize(cut);
-    }
-  }
+  std::string name = output_name(options);
   const std::string outputs[] = {name + ".trn", name + ".tst",
                                  options.description.empty() ? name + ".cvp" : options.description};
   for (const std::string& output : outputs) {

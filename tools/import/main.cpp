@@ -1,11 +1,14 @@
 // corvela-import: turns a CSV or ARFF file into Corvela's training and test files and a
-// ready problem description. The options are parsed by CLI11; the work is run_import's.
+// ready problem description. The options are parsed by CLI11, with the answers to --help,
+// --version and a usage error that every companion program shares (tools/common/cli.h);
+// the work is run_import's.
 // Exit status: 0 done, 1 the input cannot be imported, 2 a usage error.
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
 
+#include "tools/common/cli.h"
 #include "tools/import/importer.h"
 
 #ifndef CORVELA_IMPORT_VERSION
@@ -18,7 +21,7 @@ int main(int argc, char** argv) {
       "Turns a CSV file (with a header row) or a dense ARFF file into Corvela's data files\n"
       "NAME.trn and NAME.tst and a problem description NAME.cvp, in the current folder.",
       "corvela-import"};
-  app.set_version_flag("--version", std::string("corvela-import ") + CORVELA_IMPORT_VERSION);
+  corvela_tools::add_version_flag(app, CORVELA_IMPORT_VERSION);
   app.add_option("input", options.input, "The CSV or ARFF (.arff) file to import")->required();
   app.add_option("--class", options.className, "The class column (default: the last one kept)");
   // One column per --drop, so that "--drop a data.csv" leaves the input file alone.
@@ -38,16 +41,8 @@ int main(int argc, char** argv) {
   std::string delimiter = ",";
   app.add_option("--delimiter", delimiter,
                  "Field delimiter of a CSV file: one character or 'tab' (default ,)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "corvela-import: %s\nRun with --help for more information.\n", e.what());
-    return 2;
-  }
+  int status = 0;
+  if (!corvela_tools::parse_command_line(app, argc, argv, status)) return status;
   if (delimiter == "tab" || delimiter == "\\t") delimiter = "\t";
   if (delimiter.size() != 1 || delimiter[0] == '"' || delimiter[0] == '\n' ||
       delimiter[0] == '\r') {

@@ -12,10 +12,13 @@
 #include <cstring>
 #include <memory>
 
+#include "tools/common/text.h"
 #include "tools/import/report.h"
 
 namespace corvela_import {
 namespace {
+
+using corvela_tools::lower;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -79,13 +82,6 @@ void on_record(int, void* data) {
 
 int is_blank_with_tab(unsigned char c) { return c == ' ' || c == '\t'; }
 int is_blank_only(unsigned char c) { return c == ' '; }
-
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::string trim(const std::string& text) {
   std::size_t begin = text.find_first_not_of(" \t\r\n");
@@ -151,6 +147,125 @@ bool split_arff(const std::string& text, char separator, std::vector<std::string
   }
   if (pending || (separator != ' ' && !items.empty())) finish();
   return true;
+}
+
+// The declared type of an ARFF attribute: "nominal" with its listed values, "numeric" (for
+// numeric, real and integer), "string" or "date". -1 after a message for an unclosed list
+// or quote, a relational attribute or an unknown type.
+[[nodiscard]] int read_attribute_type(const std::string& path, int lineNumber,
+                                      const std::string& type, std::string& kind,
+                                      std::vector<std::string>& values) {
+  if (type[0] == '{') {
+    std::size_t close = type.rfind('}');
+    if (close == std::string::npos) {
+      report(path, lineNumber, "the list of values has no closing }");
+      return -1;
+    }
+    if (!split_arff(type.substr(1, close - 1), ',', values)) {
+      report(path, lineNumber, "a quoted value is not closed");
+      return -1;
+    }
+    kind = "nominal";
+    return 0;
+  }
+  std::string word = lower(type.substr(0, type.find_first_of(" \t")));
+  if (word == "numeric" || word == "real" || word == "integer") {
+    kind = "numeric";
+  } else if (word == "string" || word == "date") {
+    kind = word;
+  } else if (word == "relational") {
+    report(path, lineNumber, "relational attributes are not supported");
+    return -1;
+  } else {
+    report(path, lineNumber, "unknown attribute type %s", type.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+// An @attribute line (rest is what follows the keyword) adds a column to the table: its
+// name, which may be quoted, and its type, the rest of the line. -1 after a message when
+// either is missing or cannot be read.
+[[nodiscard]] int read_attribute(const std::string& path, int lineNumber, const std::string& rest,
+                                 Table& table) {
+  std::string name;
+  std::size_t typeStart;
+  if (!rest.empty() && (rest[0] == '\'' || rest[0] == '"')) {
+    std::size_t close = rest.find(rest[0], 1);
+    if (close == std::string::npos) {
+      report(path, lineNumber, "the attribute name's quote is not closed");
+      return -1;
+    }
+    name = rest.substr(1, close - 1);
+    typeStart = close + 1;
+  } else {
+    std::size_t blank = rest.find_first_of(" \t{");
+    name = rest.substr(0, blank);
+    typeStart = blank == std::string::npos ? rest.size() : blank;
+  }
+  std::string type = trim(rest.substr(typeStart));
+  if (name.empty() || type.empty()) {
+    report(path, lineNumber, "an @attribute line needs a name and a type");
+    return -1;
+  }
+  std::vector<std::string> values;
+  std::string kind;
+  if (read_attribute_type(path, lineNumber, type, kind, values) < 0) return -1;
+  table.columns.push_back(name);
+  table.declared.push_back(kind);
+  table.nominalValues.push_back(values);
+  return 0;
+}
+
+// A line of the ARFF header (not blank, not a comment): @relation is passed over, @attribute
+// adds a column, @data ends the header (inData set). -1 after a message for any other line.
+[[nodiscard]] int read_header_line(const std::string& path, int lineNumber, const std::string& line,
+                                   Table& table, bool& inData) {
+  if (line[0] != '@') {
+    report(path, lineNumber, "expected an @relation, @attribute or @data line");
+    return -1;
+  }
+  std::size_t space = line.find_first_of(" \t");
+  std::string keyword = lower(line.substr(0, space));
+  std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
+  if (keyword == "@relation") return 0;
+  if (keyword == "@data") {
+    if (table.columns.empty()) {
+      report(path, lineNumber, "@data comes before any @attribute line");
+      return -1;
+    }
+    table.headerLine = lineNumber;
+    inData = true;
+    return 0;
+  }
+  if (keyword != "@attribute") {
+    report(path, lineNumber, "unknown ARFF keyword %s", keyword.c_str());
+    return -1;
+  }
+  return read_attribute(path, lineNumber, rest, table);
+}
+
+// A dense data row below @data, one value per attribute; -1 after a message for a sparse
+// row, an unclosed quote or another number of values. items is the caller's, so that its
+// room is kept from row to row.
+[[nodiscard]] int read_data_row(const std::string& path, int lineNumber, const std::string& line,
+                                std::vector<std::string>& items, Table& table) {
+  if (line[0] == '{') {
+    report(path, lineNumber,
+           "sparse ARFF data ({index value, ...}) is not supported; write the rows in dense form");
+    return -1;
+  }
+  if (!split_arff(line, ',', items)) {
+    report(path, lineNumber, "a quoted value is not closed");
+    return -1;
+  }
+  if (items.size() != table.columns.size()) {
+    report(path, lineNumber, "the row has %zu values, the file declares %zu attributes",
+           items.size(), table.columns.size());
+    return -1;
+  }
+  table.rows.push_back(TableRow{items, lineNumber});
+  return 0;
 }
 
 }  // namespace
@@ -235,96 +350,10 @@ int read_arff(const std::string& path, Table& table) {
     if (line.empty() || line[0] == '%') continue;
     sawAnything = true;
     if (!inData) {
-      if (line[0] != '@') {
-        report(path, lineNumber, "expected an @relation, @attribute or @data line");
-        return -1;
-      }
-      std::size_t space = line.find_first_of(" \t");
-      std::string keyword = lower(line.substr(0, space));
-      std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
-      if (keyword == "@relation") continue;
-      if (keyword == "@data") {
-        if (table.columns.empty()) {
-          report(path, lineNumber, "@data comes before any @attribute line");
-          return -1;
-        }
-        table.headerLine = lineNumber;
-        inData = true;
-        continue;
-      }
-      if (keyword != "@attribute") {
-        report(path, lineNumber, "unknown ARFF keyword %s", keyword.c_str());
-        return -1;
-      }
-      // The name may be quoted; the type is the rest of the line.
-      std::string name;
-      std::size_t typeStart;
-      if (!rest.empty() && (rest[0] == '\'' || rest[0] == '"')) {
-        std::size_t close = rest.find(rest[0], 1);
-        if (close == std::string::npos) {
-          report(path, lineNumber, "the attribute name's quote is not closed");
-          return -1;
-        }
-        name = rest.substr(1, close - 1);
-        typeStart = close + 1;
-      } else {
-        std::size_t blank = rest.find_first_of(" \t{");
-        name = rest.substr(0, blank);
-        typeStart = blank == std::string::npos ? rest.size() : blank;
-      }
-      std::string type = trim(rest.substr(typeStart));
-      if (name.empty() || type.empty()) {
-        report(path, lineNumber, "an @attribute line needs a name and a type");
-        return -1;
-      }
-      std::vector<std::string> values;
-      std::string kind;
-      if (type[0] == '{') {
-        std::size_t close = type.rfind('}');
-        if (close == std::string::npos) {
-          report(path, lineNumber, "the list of values has no closing }");
-          return -1;
-        }
-        if (!split_arff(type.substr(1, close - 1), ',', values)) {
-          report(path, lineNumber, "a quoted value is not closed");
-          return -1;
-        }
-        kind = "nominal";
-      } else {
-        std::string word = lower(type.substr(0, type.find_first_of(" \t")));
-        if (word == "numeric" || word == "real" || word == "integer") {
-          kind = "numeric";
-        } else if (word == "string" || word == "date") {
-          kind = word;
-        } else if (word == "relational") {
-          report(path, lineNumber, "relational attributes are not supported");
-          return -1;
-        } else {
-          report(path, lineNumber, "unknown attribute type %s", type.c_str());
-          return -1;
-        }
-      }
-      table.columns.push_back(name);
-      table.declared.push_back(kind);
-      table.nominalValues.push_back(values);
-      continue;
-    }
-    if (line[0] == '{') {
-      report(
-          path, lineNumber,
-          "sparse ARFF data ({index value, ...}) is not supported; write the rows in dense form");
+      if (read_header_line(path, lineNumber, line, table, inData) < 0) return -1;
+    } else if (read_data_row(path, lineNumber, line, items, table) < 0) {
       return -1;
     }
-    if (!split_arff(line, ',', items)) {
-      report(path, lineNumber, "a quoted value is not closed");
-      return -1;
-    }
-    if (items.size() != table.columns.size()) {
-      report(path, lineNumber, "the row has %zu values, the file declares %zu attributes",
-             items.size(), table.columns.size());
-      return -1;
-    }
-    table.rows.push_back(TableRow{items, lineNumber});
   }
   if (!sawAnything) {
     report(path, 0, "the file is empty");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tools/common/cli.h"
 #include "tools/report/report.h"
 
 #ifndef CORVELA_REPORT_VERSION
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
       "those after an\n"
       "intermediate rule set's heading are skipped.",
       "corvela-report"};
-  app.set_version_flag("--version", std::string("corvela-report ") + CORVELA_REPORT_VERSION);
+  corvela_tools::add_version_flag(app, CORVELA_REPORT_VERSION);
   app.add_option("output", output, "The output file of the test run")->required();
   app.add_option("--rules", rules,
                  "The rules file that was tested: gives the classes in their "
@@ -39,16 +40,8 @@ int main(int argc, char** argv) {
                  "mean utility");
   app.add_option("--format", format, "text (default), csv, json or markdown")
       ->check(CLI::IsMember({"text", "csv", "json", "markdown"}));
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "corvela-report: %s\nRun with --help for more information.\n", e.what());
-    return 2;
-  }
+  int status = 0;
+  if (!corvela_tools::parse_command_line(app, argc, argv, status)) return status;
   corvela_report::Evaluation evaluation;
   std::string error;
   if (!description.empty() && !corvela_report::read_description(description, evaluation.classes,

@@ -8,8 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/common/text.h"
+
 namespace corvela_report {
 namespace {
+
+using corvela_tools::csv_field;
+using corvela_tools::fixed4;
+using corvela_tools::lower;
 
 std::vector<std::string> words_of(const std::string& line) {
   std::vector<std::string> words;
@@ -17,12 +23,6 @@ std::vector<std::string> words_of(const std::string& line) {
   std::string word;
   while (in >> word) words.push_back(word);
   return words;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 std::string where(const std::string& path, long line) { return path + ":" + std::to_string(line); }
@@ -322,12 +322,6 @@ Figures figures_of(const Evaluation& e) {
   return f;
 }
 
-std::string fixed4(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  return text;
-}
-
 std::string general(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.6g", value);
@@ -338,16 +332,6 @@ std::string json_string(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
     out += c;
   }
   return out + "\"";

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tools/common/cli.h"
 #include "tools/tune/tuner.h"
 
 #ifndef CORVELA_TUNE_VERSION
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
       "candidate tried). The same seed and candidate budget give the "
       "same choice.",
       "corvela-tune"};
-  app.set_version_flag("--version", std::string("corvela-tune ") + CORVELA_TUNE_VERSION);
+  corvela_tools::add_version_flag(app, CORVELA_TUNE_VERSION);
   app.add_option("description", options.description, "The problem description to tune")->required();
   app.add_option("--budget", options.budgetSeconds, "Seconds the search may take (default 60)")
       ->check(CLI::PositiveNumber);
@@ -52,16 +53,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 256));
   app.add_option("--corvela", options.corvela,
                  "The corvela program (default: the one beside corvela-tune)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "corvela-tune: %s\nRun with --help for more information.\n", e.what());
-    return 2;
-  }
+  int status = 0;
+  if (!corvela_tools::parse_command_line(app, argc, argv, status)) return status;
   if (options.corvela.empty()) {
     std::error_code failed;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);

@@ -25,10 +25,16 @@
 #include <set>
 #include <sstream>
 
+#include "tools/common/text.h"
+
 extern char** environ;
 
 namespace corvela_tune {
 namespace {
+
+using corvela_tools::csv_field;
+using corvela_tools::fixed4;
+using corvela_tools::lower;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -48,32 +54,9 @@ std::vector<std::string> split_words(const std::string& line) {
   return words;
 }
 
-std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 std::string join(const std::vector<std::string>& words, size_t from) {
   std::string text;
   for (size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
-  return text;
-}
-
-// A field of the candidates table, quoted when it holds a comma or a quote.
-std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string fixed4(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
   return text;
 }
 
@@ -435,6 +418,370 @@ struct Runner {
   }
 };
 
+// The attributes of the description in column order (their words), its class and its
+// training file; -1 after a message when the description cannot be read or lacks an entry
+// the search needs.
+[[nodiscard]] int read_problem(const std::string& name, Problem& problem,
+                               std::vector<std::vector<std::string>>& attributes) {
+  std::string error;
+  if (!read_description(name, problem.lines, error)) {
+    std::fprintf(stderr, "corvela-tune: %s\n", error.c_str());
+    return -1;
+  }
+  size_t lineNumber = 0, classAttrLine = 0;
+  for (const DescriptionLine& line : problem.lines) {
+    ++lineNumber;
+    if (line.comment || line.header || line.words.empty()) continue;
+    std::string key = lower(line.words[0]);
+    if (line.section == "attributes") attributes.push_back(line.words);
+    if (line.section == "files" && key == "tset-file" && line.words.size() > 1)
+      problem.trainingFile = line.words[1];
+    if (line.section == "process" && key == "class-attr" && line.words.size() > 1) {
+      problem.classAttr = line.words[1];
+      classAttrLine = lineNumber;
+    }
+  }
+  if (problem.trainingFile.empty()) {
+    std::fprintf(stderr, "corvela-tune: %s: no tset-file entry in the files section\n",
+                 name.c_str());
+    return -1;
+  }
+  if (problem.classAttr.empty()) {
+    std::fprintf(stderr, "corvela-tune: %s: no class-attr entry in the process section\n",
+                 name.c_str());
+    return -1;
+  }
+  bool found = false;
+  for (size_t a = 0; a < attributes.size(); ++a)
+    if (attributes[a][0] == problem.classAttr) {
+      problem.classColumn = a;
+      found = true;
+    }
+  if (!found) {
+    std::fprintf(stderr, "corvela-tune: %s:%zu: class-attr %s is not an attribute\n", name.c_str(),
+                 classAttrLine, problem.classAttr.c_str());
+    return -1;
+  }
+  problem.columns = attributes.size();
+  return 0;
+}
+
+// The dimensions: each numeric attribute with intervals chosen from the training set (the
+// class excepted), then the learning and classification settings. The description's own
+// value of each joins its options last when it is none of them.
+void add_dimensions(Problem& problem, const std::vector<std::vector<std::string>>& attributes) {
+  for (const auto& words : attributes) {
+    if (words.size() < 4 || words[1] != "R" || words[2] != "S" || words[0] == problem.classAttr)
+      continue;
+    Dimension dim;
+    dim.section = "attributes";
+    dim.key = words[0];
+    dim.attribute = true;
+    dim.original = join(words, 3);
+    dim.options = scheme_options();
+    problem.dimensions.push_back(dim);
+  }
+  for (const auto& [key, values] : setting_options()) {
+    Dimension dim;
+    dim.section = section_of(key);
+    dim.key = key;
+    for (const DescriptionLine& line : problem.lines)
+      if (!line.comment && !line.header && !line.words.empty() && line.section == dim.section &&
+          lower(line.words[0]) == key) {
+        dim.original = join(line.words, 1);
+        break;
+      }
+    dim.options = values;
+    problem.dimensions.push_back(dim);
+  }
+  for (Dimension& dim : problem.dimensions)
+    if (std::find(dim.options.begin(), dim.options.end(), dim.original) == dim.options.end())
+      dim.options.push_back(dim.original);  // the description's own value, ranked last
+}
+
+// The training lines (blank ones skipped), and the class word of each; -1 after a message
+// when the file cannot be opened or a line has other than one field per attribute.
+[[nodiscard]] int read_training(const Problem& problem, std::vector<std::string>& trainingLines,
+                                std::vector<std::string>& classOfLine) {
+  std::ifstream training(problem.trainingFile);
+  if (!training || fs::is_directory(problem.trainingFile)) {
+    std::fprintf(stderr, "corvela-tune: %s: the training file cannot be opened\n",
+                 problem.trainingFile.c_str());
+    return -1;
+  }
+  std::string text;
+  size_t number = 0;
+  while (std::getline(training, text)) {
+    ++number;
+    std::vector<std::string> words = split_words(text);
+    if (words.empty()) continue;
+    if (words.size() != problem.columns) {
+      std::fprintf(stderr, "corvela-tune: %s:%zu: %zu fields where the description has %zu\n",
+                   problem.trainingFile.c_str(), number, words.size(), problem.columns);
+      return -1;
+    }
+    trainingLines.push_back(text);
+    classOfLine.push_back(words[problem.classColumn]);
+  }
+  return 0;
+}
+
+// Starts the clock of the budget, makes the temporary folder and writes the training and
+// test file of every fold of every repeat into it; -1 after a message when the folder or a
+// file cannot be made (a folder that was made is removed again).
+[[nodiscard]] int start_runner(Runner& runner, int repeats,
+                               const std::vector<std::string>& trainingLines,
+                               const std::vector<std::string>& classOfLine) {
+  const TuneOptions& options = runner.options;
+  runner.start = Clock::now();
+  runner.deadline = runner.start +
+                    std::chrono::milliseconds(static_cast<long long>(options.budgetSeconds * 1000));
+  char pattern[] = "/tmp/corvela-tune-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    std::fprintf(stderr, "corvela-tune: cannot make a temporary folder: %s\n",
+                 std::strerror(errno));
+    return -1;
+  }
+  runner.root = pattern;
+  runner.folds = make_folds(classOfLine, options.folds, repeats, options.seed);
+  for (size_t r = 0; r < runner.folds.size(); ++r)
+    for (size_t f = 0; f < runner.folds[r].size(); ++f) {
+      std::string base = runner.root + "/r" + std::to_string(r) + "f" + std::to_string(f);
+      std::string train, test;
+      std::vector<bool> inFold(trainingLines.size(), false);
+      for (size_t i : runner.folds[r][f]) inFold[i] = true;
+      for (size_t i = 0; i < trainingLines.size(); ++i)
+        (inFold[i] ? test : train) += trainingLines[i] + "\n";
+      if (!write_text(base + ".trn", train) || !write_text(base + ".tst", test)) {
+        std::fprintf(stderr, "corvela-tune: cannot write the fold files in %s\n",
+                     runner.root.c_str());
+        fs::remove_all(runner.root);
+        return -1;
+      }
+    }
+  return 0;
+}
+
+// The candidates met so far, with their scores, and the order that chooses among them.
+struct Search {
+  const Problem& problem;
+  double tolerance;  // one training line's worth of accuracy: the noise of the figure
+  std::vector<Candidate> candidates;
+  std::vector<Score> scores;
+  std::vector<std::string> starts;  // the starting point whose climb first met each
+
+  // The index of c among the candidates; a new one is added, not yet scored.
+  size_t index_of(const Candidate& c, const std::string& start) {
+    for (size_t i = 0; i < candidates.size(); ++i)
+      if (candidates[i] == c) return i;
+    candidates.push_back(c);
+    scores.emplace_back();
+    starts.push_back(start);
+    return candidates.size() - 1;
+  }
+
+  // The sum of the ranks of c's values among their options: the lower, the simpler.
+  size_t rank(const Candidate& c) const {
+    size_t sum = 0;
+    for (size_t d = 0; d < c.size(); ++d) {
+      const auto& values = problem.dimensions[d].options;
+      sum += static_cast<size_t>(std::find(values.begin(), values.end(), c[d]) - values.begin());
+    }
+    return sum;
+  }
+
+  // True when candidate a beats b: a scored and b not, a more accurate by more than the
+  // tolerance, or as accurate within it and simpler.
+  bool better(size_t a, size_t b) const {
+    double sa = scores[a].accuracy(), sb = scores[b].accuracy();
+    if (!scores[a].ok) return false;
+    if (!scores[b].ok) return true;
+    if (sa > sb + tolerance) return true;
+    if (sa + tolerance < sb) return false;
+    return rank(candidates[a]) < rank(candidates[b]);
+  }
+};
+
+// The starting points: the description's own settings, then each general start laid over
+// them.
+std::vector<std::pair<std::string, Candidate>> start_points(const Problem& problem,
+                                                            const Candidate& own) {
+  std::vector<std::pair<std::string, Candidate>> startPoints = {{"own", own}};
+  for (size_t s = 0; s < general_starts().size(); ++s) {
+    Candidate c = own;
+    for (const auto& [key, value] : general_starts()[s])
+      for (size_t d = 0; d < problem.dimensions.size(); ++d)
+        if ((key == "*" && problem.dimensions[d].attribute) ||
+            (!problem.dimensions[d].attribute && problem.dimensions[d].key == key))
+          c[d] = value;
+    startPoints.emplace_back("general" + std::to_string(s + 1), c);
+  }
+  return startPoints;
+}
+
+// The steps of a pass: one scheme for every numeric attribute at once (-1), then each
+// learning and classification setting, then each attribute's own scheme (dimension
+// indices).
+std::vector<int> search_steps(const Problem& problem) {
+  std::vector<int> steps;
+  bool anyAttribute = false;
+  for (const Dimension& dim : problem.dimensions) anyAttribute = anyAttribute || dim.attribute;
+  if (anyAttribute) steps.push_back(-1);
+  for (size_t d = 0; d < problem.dimensions.size(); ++d)
+    if (!problem.dimensions[d].attribute) steps.push_back(static_cast<int>(d));
+  for (size_t d = 0; d < problem.dimensions.size(); ++d)
+    if (problem.dimensions[d].attribute) steps.push_back(static_cast<int>(d));
+  return steps;
+}
+
+// The candidates of one step from state: every value of the step's setting, the others
+// held, from the simplest value on.
+std::vector<size_t> step_batch(Search& search, const Candidate& state, int step,
+                               const std::string& startName) {
+  const Problem& problem = search.problem;
+  std::vector<size_t> batch;
+  const std::vector<std::string>& values =
+      step < 0 ? scheme_options() : problem.dimensions[static_cast<size_t>(step)].options;
+  for (const std::string& value : values) {
+    Candidate c = state;
+    for (size_t d = 0; d < c.size(); ++d)
+      if (step < 0 ? problem.dimensions[d].attribute : d == static_cast<size_t>(step)) c[d] = value;
+    batch.push_back(search.index_of(c, startName));
+  }
+  return batch;
+}
+
+// One climb from a starting point, at most four passes of every step, ending early after a
+// pass that changed nothing. Returns false when the budget ended before the starting point
+// itself was scored; else true, with the candidate reached in stateIndex and, in notes, the
+// score that chose each setting it changed.
+bool climb(Runner& runner, Search& search, const std::vector<int>& steps,
+           const std::string& startName, const Candidate& startPoint, size_t& stateIndex,
+           std::vector<std::string>& notes) {
+  const Problem& problem = search.problem;
+  std::vector<Score>& scores = search.scores;
+  Candidate state = startPoint;
+  stateIndex = search.index_of(state, startName);
+  if (!runner.evaluate(problem, search.candidates, {stateIndex}, scores)) return false;
+  for (int pass = 0; pass < 4 && !runner.outOfTime; ++pass) {
+    bool changed = false;
+    for (int step : steps) {
+      if (runner.outOfTime) break;
+      std::vector<size_t> batch = step_batch(search, state, step, startName);
+      if (!runner.evaluate(problem, search.candidates, batch, scores)) break;
+      double top = -1;
+      for (size_t c : batch)
+        if (scores[c].ok) top = std::max(top, scores[c].accuracy());
+      if (top < 0) continue;
+      size_t pick = stateIndex;
+      for (size_t c : batch)  // options run from the simplest on
+        if (scores[c].ok && scores[c].accuracy() >= top - search.tolerance) {
+          pick = c;
+          break;
+        }
+      if (pick == stateIndex ||
+          (scores[stateIndex].ok && !search.better(pick, stateIndex) && step < 0))
+        continue;
+      changed = true;
+      for (size_t d = 0; d < state.size(); ++d)
+        if (search.candidates[pick][d] != state[d]) notes[d] = fixed4(scores[pick].accuracy());
+      state = search.candidates[pick];
+      stateIndex = pick;
+    }
+    if (!changed) break;
+  }
+  return true;
+}
+
+// The search: from each starting point, coordinate by coordinate, every value of one
+// setting with the others held; the best value is kept, and among values whose scores lie
+// within one training line's worth of the best (the noise of the figure) the simplest.
+// Returns the best candidate met, with the notes of the climb that reached it in bestNotes.
+size_t run_search(Runner& runner, Search& search, const Candidate& own, size_t ownIndex,
+                  std::vector<std::string>& bestNotes) {
+  const Problem& problem = search.problem;
+  size_t bestIndex = ownIndex;
+  std::vector<int> steps = search_steps(problem);
+  for (const auto& [startName, startPoint] : start_points(problem, own)) {
+    if (runner.outOfTime) break;
+    std::vector<std::string> notes(problem.dimensions.size());
+    size_t stateIndex = 0;
+    if (!climb(runner, search, steps, startName, startPoint, stateIndex, notes)) break;
+    if (search.better(stateIndex, bestIndex)) {
+      bestIndex = stateIndex;
+      bestNotes = notes;
+    }
+  }
+  return bestIndex;
+}
+
+// The table of every candidate scored, in the order they were met, for NAME.tune.csv.
+std::string candidates_table(const Search& search) {
+  const std::vector<Score>& scores = search.scores;
+  std::string csv = "candidate,start,status,accuracy,correct,tested,unclassified";
+  for (const Dimension& dim : search.problem.dimensions) csv += "," + csv_field(dim.key);
+  csv += "\n";
+  for (size_t c = 0; c < search.candidates.size(); ++c) {
+    if (!scores[c].done) continue;
+    csv += std::to_string(c) + "," + search.starts[c] + "," + (scores[c].ok ? "ok" : "failed") +
+           "," + (scores[c].ok ? fixed4(scores[c].accuracy()) : "") + "," +
+           std::to_string(scores[c].correct) + "," + std::to_string(scores[c].tested) + "," +
+           std::to_string(scores[c].unclassified);
+    for (const std::string& value : search.candidates[c])
+      csv += "," + (value.empty() ? std::string("(default)") : csv_field(value));
+    csv += "\n";
+  }
+  return csv;
+}
+
+// The tuned description: a heading that says how the choice was scored, then the
+// description with the chosen settings, each changed one preceded by a note of the score
+// that chose it.
+std::string tuned_description(const Search& search, const Candidate& own, size_t ownIndex,
+                              size_t bestIndex, const std::vector<std::string>& bestNotes,
+                              const std::string& how) {
+  const Problem& problem = search.problem;
+  const Score& ownScore = search.scores[ownIndex];
+  const Score& bestScore = search.scores[bestIndex];
+  std::vector<std::string> notes(problem.dimensions.size());
+  const Candidate& chosen = search.candidates[bestIndex];
+  for (size_t d = 0; d < problem.dimensions.size(); ++d) {
+    if (chosen[d] == own[d]) continue;
+    std::string was = own[d].empty() ? "not set (the default)" : "was \"" + own[d] + "\"";
+    std::string score = bestNotes[d].empty() ? fixed4(bestScore.accuracy()) : bestNotes[d];
+    notes[d] = "* corvela-tune: " + was + "; chosen at a cross-validated accuracy of " + score +
+               (chosen[d].empty() ? " by leaving the entry out" : "") + "\n";
+  }
+  return "* Settings chosen by corvela-tune by " + how + ":\n* accuracy " +
+         fixed4(bestScore.accuracy()) + " (the description's own settings: " +
+         (ownScore.ok ? fixed4(ownScore.accuracy()) : std::string("failed")) +
+         "). This is not a test result: run corvela on this file for one.\n" +
+         render(problem, chosen, false, notes);
+}
+
+// The summary on standard output: both scores, the candidates tried, each changed setting
+// and the files written.
+void print_summary(const Runner& runner, const Search& search, const Candidate& own,
+                   size_t ownIndex, size_t bestIndex, const std::string& how,
+                   const std::string& tunedPath, const std::string& tablePath) {
+  const Problem& problem = search.problem;
+  const Score& ownScore = search.scores[ownIndex];
+  const Candidate& chosen = search.candidates[bestIndex];
+  std::printf("Accuracy by %s:\n", how.c_str());
+  std::printf("  the description's own settings: %s\n",
+              ownScore.ok ? fixed4(ownScore.accuracy()).c_str() : "failed");
+  std::printf("  the chosen settings:            %s\n",
+              fixed4(search.scores[bestIndex].accuracy()).c_str());
+  std::printf("%zu candidates tried%s; the test file was not used.\n", runner.tried,
+              runner.outOfTime ? " (the budget ended the search)" : "");
+  for (size_t d = 0; d < problem.dimensions.size(); ++d)
+    if (chosen[d] != own[d])
+      std::printf("  %s: %s -> %s\n", problem.dimensions[d].key.c_str(),
+                  own[d].empty() ? "(default)" : own[d].c_str(),
+                  chosen[d].empty() ? "(default)" : chosen[d].c_str());
+  std::printf("Wrote %s and %s\n", tunedPath.c_str(), tablePath.c_str());
+}
+
 }  // namespace
 
 bool read_description(const std::string& path, std::vector<DescriptionLine>& lines,
@@ -493,243 +840,28 @@ std::vector<std::vector<std::vector<size_t>>> make_folds(
 
 int run_tuner(const TuneOptions& options) {
   Problem problem;
-  std::string error;
-  if (!read_description(options.description, problem.lines, error)) {
-    std::fprintf(stderr, "corvela-tune: %s\n", error.c_str());
-    return 1;
-  }
-  // The attributes in column order, the class and the training file.
   std::vector<std::vector<std::string>> attributes;
-  size_t lineNumber = 0, classAttrLine = 0;
-  for (const DescriptionLine& line : problem.lines) {
-    ++lineNumber;
-    if (line.comment || line.header || line.words.empty()) continue;
-    std::string key = lower(line.words[0]);
-    if (line.section == "attributes") attributes.push_back(line.words);
-    if (line.section == "files" && key == "tset-file" && line.words.size() > 1)
-      problem.trainingFile = line.words[1];
-    if (line.section == "process" && key == "class-attr" && line.words.size() > 1) {
-      problem.classAttr = line.words[1];
-      classAttrLine = lineNumber;
-    }
-  }
   const std::string& name = options.description;
-  if (problem.trainingFile.empty()) {
-    std::fprintf(stderr, "corvela-tune: %s: no tset-file entry in the files section\n",
-                 name.c_str());
-    return 1;
-  }
-  if (problem.classAttr.empty()) {
-    std::fprintf(stderr, "corvela-tune: %s: no class-attr entry in the process section\n",
-                 name.c_str());
-    return 1;
-  }
-  bool found = false;
-  for (size_t a = 0; a < attributes.size(); ++a)
-    if (attributes[a][0] == problem.classAttr) {
-      problem.classColumn = a;
-      found = true;
-    }
-  if (!found) {
-    std::fprintf(stderr, "corvela-tune: %s:%zu: class-attr %s is not an attribute\n", name.c_str(),
-                 classAttrLine, problem.classAttr.c_str());
-    return 1;
-  }
-  problem.columns = attributes.size();
-  // The dimensions: each numeric attribute with intervals chosen from the
-  // training set (the class excepted), then the learning and classification
-  // settings.
-  for (const auto& words : attributes) {
-    if (words.size() < 4 || words[1] != "R" || words[2] != "S" || words[0] == problem.classAttr)
-      continue;
-    Dimension dim;
-    dim.section = "attributes";
-    dim.key = words[0];
-    dim.attribute = true;
-    dim.original = join(words, 3);
-    dim.options = scheme_options();
-    problem.dimensions.push_back(dim);
-  }
-  for (const auto& [key, values] : setting_options()) {
-    Dimension dim;
-    dim.section = section_of(key);
-    dim.key = key;
-    for (const DescriptionLine& line : problem.lines)
-      if (!line.comment && !line.header && !line.words.empty() && line.section == dim.section &&
-          lower(line.words[0]) == key) {
-        dim.original = join(line.words, 1);
-        break;
-      }
-    dim.options = values;
-    problem.dimensions.push_back(dim);
-  }
-  for (Dimension& dim : problem.dimensions)
-    if (std::find(dim.options.begin(), dim.options.end(), dim.original) == dim.options.end())
-      dim.options.push_back(dim.original);  // the description's own value, ranked last
-
-  // The training lines, and the class word of each.
-  std::ifstream training(problem.trainingFile);
-  if (!training || fs::is_directory(problem.trainingFile)) {
-    std::fprintf(stderr, "corvela-tune: %s: the training file cannot be opened\n",
-                 problem.trainingFile.c_str());
-    return 1;
-  }
+  if (read_problem(name, problem, attributes) < 0) return 1;
+  add_dimensions(problem, attributes);
   std::vector<std::string> trainingLines, classOfLine;
-  std::string text;
-  size_t number = 0;
-  while (std::getline(training, text)) {
-    ++number;
-    std::vector<std::string> words = split_words(text);
-    if (words.empty()) continue;
-    if (words.size() != problem.columns) {
-      std::fprintf(stderr, "corvela-tune: %s:%zu: %zu fields where the description has %zu\n",
-                   problem.trainingFile.c_str(), number, words.size(), problem.columns);
-      return 1;
-    }
-    trainingLines.push_back(text);
-    classOfLine.push_back(words[problem.classColumn]);
-  }
+  if (read_training(problem, trainingLines, classOfLine) < 0) return 1;
   int repeats = options.repeats > 0 ? options.repeats : (trainingLines.size() < 300 ? 3 : 1);
   if (trainingLines.size() < static_cast<size_t>(options.folds)) {
     std::fprintf(stderr, "corvela-tune: %s: %zu lines cannot make %d folds\n",
                  problem.trainingFile.c_str(), trainingLines.size(), options.folds);
     return 1;
   }
-
   Runner runner(options);
-  runner.start = Clock::now();
-  runner.deadline = runner.start +
-                    std::chrono::milliseconds(static_cast<long long>(options.budgetSeconds * 1000));
-  char pattern[] = "/tmp/corvela-tune-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
-    std::fprintf(stderr, "corvela-tune: cannot make a temporary folder: %s\n",
-                 std::strerror(errno));
-    return 1;
-  }
-  runner.root = pattern;
-  runner.folds = make_folds(classOfLine, options.folds, repeats, options.seed);
-  for (size_t r = 0; r < runner.folds.size(); ++r)
-    for (size_t f = 0; f < runner.folds[r].size(); ++f) {
-      std::string base = runner.root + "/r" + std::to_string(r) + "f" + std::to_string(f);
-      std::string train, test;
-      std::vector<bool> inFold(trainingLines.size(), false);
-      for (size_t i : runner.folds[r][f]) inFold[i] = true;
-      for (size_t i = 0; i < trainingLines.size(); ++i)
-        (inFold[i] ? test : train) += trainingLines[i] + "\n";
-      if (!write_text(base + ".trn", train) || !write_text(base + ".tst", test)) {
-        std::fprintf(stderr, "corvela-tune: cannot write the fold files in %s\n",
-                     runner.root.c_str());
-        fs::remove_all(runner.root);
-        return 1;
-      }
-    }
+  if (start_runner(runner, repeats, trainingLines, classOfLine) < 0) return 1;
 
-  // The search: from each starting point, coordinate by coordinate, every value
-  // of one setting with the others held; the best value is kept, and among
-  // values whose scores lie within one training line's worth of the best (the
-  // noise of the figure) the simplest.
-  std::vector<Candidate> candidates;
-  std::vector<Score> scores;
-  std::vector<std::string> starts;
-  auto index_of = [&](const Candidate& c, const std::string& start) {
-    for (size_t i = 0; i < candidates.size(); ++i)
-      if (candidates[i] == c) return i;
-    candidates.push_back(c);
-    scores.emplace_back();
-    starts.push_back(start);
-    return candidates.size() - 1;
-  };
-  const size_t n = trainingLines.size();
-  const double tolerance = 1.0 / static_cast<double>(n) + 1e-9;
-  auto rank = [&](const Candidate& c) {
-    size_t sum = 0;
-    for (size_t d = 0; d < c.size(); ++d) {
-      const auto& values = problem.dimensions[d].options;
-      sum += static_cast<size_t>(std::find(values.begin(), values.end(), c[d]) - values.begin());
-    }
-    return sum;
-  };
+  Search search{problem, 1.0 / static_cast<double>(trainingLines.size()) + 1e-9, {}, {}, {}};
   Candidate own;
   for (const Dimension& dim : problem.dimensions) own.push_back(dim.original);
-  std::vector<std::pair<std::string, Candidate>> startPoints = {{"own", own}};
-  for (size_t s = 0; s < general_starts().size(); ++s) {
-    Candidate c = own;
-    for (const auto& [key, value] : general_starts()[s])
-      for (size_t d = 0; d < problem.dimensions.size(); ++d)
-        if ((key == "*" && problem.dimensions[d].attribute) ||
-            (!problem.dimensions[d].attribute && problem.dimensions[d].key == key))
-          c[d] = value;
-    startPoints.emplace_back("general" + std::to_string(s + 1), c);
-  }
-  size_t ownIndex = index_of(own, "own");
-  runner.evaluate(problem, candidates, {ownIndex}, scores);
-  std::vector<std::string> chosenAt(problem.dimensions.size());
-  size_t bestIndex = ownIndex;
+  size_t ownIndex = search.index_of(own, "own");
+  runner.evaluate(problem, search.candidates, {ownIndex}, search.scores);
   std::vector<std::string> bestNotes(problem.dimensions.size());
-  auto better = [&](size_t a, size_t b) {  // a beats b
-    double sa = scores[a].accuracy(), sb = scores[b].accuracy();
-    if (!scores[a].ok) return false;
-    if (!scores[b].ok) return true;
-    if (sa > sb + tolerance) return true;
-    if (sa + tolerance < sb) return false;
-    return rank(candidates[a]) < rank(candidates[b]);
-  };
-  // Each pass first tries one scheme for every numeric attribute at once, then
-  // each learning and classification setting, then each attribute's own scheme.
-  std::vector<int> steps;
-  bool anyAttribute = false;
-  for (const Dimension& dim : problem.dimensions) anyAttribute = anyAttribute || dim.attribute;
-  if (anyAttribute) steps.push_back(-1);
-  for (size_t d = 0; d < problem.dimensions.size(); ++d)
-    if (!problem.dimensions[d].attribute) steps.push_back(static_cast<int>(d));
-  for (size_t d = 0; d < problem.dimensions.size(); ++d)
-    if (problem.dimensions[d].attribute) steps.push_back(static_cast<int>(d));
-  for (const auto& [startName, startPoint] : startPoints) {
-    if (runner.outOfTime) break;
-    Candidate state = startPoint;
-    std::vector<std::string> notes(problem.dimensions.size());
-    size_t stateIndex = index_of(state, startName);
-    if (!runner.evaluate(problem, candidates, {stateIndex}, scores)) break;
-    for (int pass = 0; pass < 4 && !runner.outOfTime; ++pass) {
-      bool changed = false;
-      for (int step : steps) {
-        if (runner.outOfTime) break;
-        std::vector<size_t> batch;
-        const std::vector<std::string>& values =
-            step < 0 ? scheme_options() : problem.dimensions[static_cast<size_t>(step)].options;
-        for (const std::string& value : values) {
-          Candidate c = state;
-          for (size_t d = 0; d < c.size(); ++d)
-            if (step < 0 ? problem.dimensions[d].attribute : d == static_cast<size_t>(step))
-              c[d] = value;
-          batch.push_back(index_of(c, startName));
-        }
-        if (!runner.evaluate(problem, candidates, batch, scores)) break;
-        double top = -1;
-        for (size_t c : batch)
-          if (scores[c].ok) top = std::max(top, scores[c].accuracy());
-        if (top < 0) continue;
-        size_t pick = stateIndex;
-        for (size_t c : batch)  // options run from the simplest on
-          if (scores[c].ok && scores[c].accuracy() >= top - tolerance) {
-            pick = c;
-            break;
-          }
-        if (pick == stateIndex || (scores[stateIndex].ok && !better(pick, stateIndex) && step < 0))
-          continue;
-        changed = true;
-        for (size_t d = 0; d < state.size(); ++d)
-          if (candidates[pick][d] != state[d]) notes[d] = fixed4(scores[pick].accuracy());
-        state = candidates[pick];
-        stateIndex = pick;
-      }
-      if (!changed) break;
-    }
-    if (better(stateIndex, bestIndex)) {
-      bestIndex = stateIndex;
-      bestNotes = notes;
-    }
-  }
+  size_t bestIndex = run_search(runner, search, own, ownIndex, bestNotes);
   if (options.progress) std::fprintf(stderr, "\n");
 
   // The report: the tuned description, the table of candidates and a summary.
@@ -737,30 +869,15 @@ int run_tuner(const TuneOptions& options) {
   std::string base = name;
   if (base.size() > 4 && base.ends_with(".cvp")) base.resize(base.size() - 4);
   std::string tunedPath = base + ".tuned.cvp", tablePath = base + ".tune.csv";
-  const Score& ownScore = scores[ownIndex];
-  const Score& bestScore = scores[bestIndex];
   std::string how = std::to_string(options.folds) + "-fold cross-validation" +
                     (repeats > 1 ? " repeated " + std::to_string(repeats) + " times" : "") +
                     " on the training file " + problem.trainingFile + " only (seed " +
                     std::to_string(options.seed) + "), unclassified lines counted as errors";
-  std::string csv = "candidate,start,status,accuracy,correct,tested,unclassified";
-  for (const Dimension& dim : problem.dimensions) csv += "," + csv_field(dim.key);
-  csv += "\n";
-  for (size_t c = 0; c < candidates.size(); ++c) {
-    if (!scores[c].done) continue;
-    csv += std::to_string(c) + "," + starts[c] + "," + (scores[c].ok ? "ok" : "failed") + "," +
-           (scores[c].ok ? fixed4(scores[c].accuracy()) : "") + "," +
-           std::to_string(scores[c].correct) + "," + std::to_string(scores[c].tested) + "," +
-           std::to_string(scores[c].unclassified);
-    for (const std::string& value : candidates[c])
-      csv += "," + (value.empty() ? std::string("(default)") : csv_field(value));
-    csv += "\n";
-  }
-  if (!write_text(tablePath, csv)) {
+  if (!write_text(tablePath, candidates_table(search))) {
     std::fprintf(stderr, "corvela-tune: %s: cannot be written\n", tablePath.c_str());
     return 1;
   }
-  if (!bestScore.ok) {
+  if (!search.scores[bestIndex].ok) {
     std::fprintf(stderr,
                  "corvela-tune: no candidate ran its cross-validation to the end "
                  "without a "
@@ -768,36 +885,11 @@ int run_tuner(const TuneOptions& options) {
                  tablePath.c_str());
     return 1;
   }
-  std::vector<std::string> notes(problem.dimensions.size());
-  const Candidate& chosen = candidates[bestIndex];
-  for (size_t d = 0; d < problem.dimensions.size(); ++d) {
-    if (chosen[d] == own[d]) continue;
-    std::string was = own[d].empty() ? "not set (the default)" : "was \"" + own[d] + "\"";
-    std::string score = bestNotes[d].empty() ? fixed4(bestScore.accuracy()) : bestNotes[d];
-    notes[d] = "* corvela-tune: " + was + "; chosen at a cross-validated accuracy of " + score +
-               (chosen[d].empty() ? " by leaving the entry out" : "") + "\n";
-  }
-  std::string tuned = "* Settings chosen by corvela-tune by " + how + ":\n* accuracy " +
-                      fixed4(bestScore.accuracy()) + " (the description's own settings: " +
-                      (ownScore.ok ? fixed4(ownScore.accuracy()) : std::string("failed")) +
-                      "). This is not a test result: run corvela on this file for one.\n" +
-                      render(problem, chosen, false, notes);
-  if (!write_text(tunedPath, tuned)) {
+  if (!write_text(tunedPath, tuned_description(search, own, ownIndex, bestIndex, bestNotes, how))) {
     std::fprintf(stderr, "corvela-tune: %s: cannot be written\n", tunedPath.c_str());
     return 1;
   }
-  std::printf("Accuracy by %s:\n", how.c_str());
-  std::printf("  the description's own settings: %s\n",
-              ownScore.ok ? fixed4(ownScore.accuracy()).c_str() : "failed");
-  std::printf("  the chosen settings:            %s\n", fixed4(bestScore.accuracy()).c_str());
-  std::printf("%zu candidates tried%s; the test file was not used.\n", runner.tried,
-              runner.outOfTime ? " (the budget ended the search)" : "");
-  for (size_t d = 0; d < problem.dimensions.size(); ++d)
-    if (chosen[d] != own[d])
-      std::printf("  %s: %s -> %s\n", problem.dimensions[d].key.c_str(),
-                  own[d].empty() ? "(default)" : own[d].c_str(),
-                  chosen[d].empty() ? "(default)" : chosen[d].c_str());
-  std::printf("Wrote %s and %s\n", tunedPath.c_str(), tablePath.c_str());
+  print_summary(runner, search, own, ownIndex, bestIndex, how, tunedPath, tablePath);
   return 0;
 }
 
