@@ -124,13 +124,15 @@ void classify_in_memory(benchmark::State& state, bool exact) {
   Lcg lcg;
   std::vector<InstanceVector> instances;
   for (int i = 0; i < 4096; ++i) instances.push_back(make_instance(*f, lcg, exact));
+  RuleIndex index{};
+  prepare_rule_index(*f->root, index);
   std::size_t i = 0;
   int classified = 0;
   for (auto _ : state) {
     ScoreVector scores{};
     float percentage = 0.0f;
-    classified += classify_instance(*f->problem, instances[i++ & 4095], *f->root, -1, scores,
-                                    percentage) >= 0;
+    classified +=
+        classify_instance(*f->problem, instances[i++ & 4095], index, scores, percentage) >= 0;
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["classified"] =

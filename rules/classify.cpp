@@ -6,6 +6,7 @@
 
 #include "rules/classify.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "learn/measures.h"
@@ -160,62 +161,94 @@ int finish_attempt(const Problem& problem, int fired, const ScoreVector& scores)
   return -1;
 }
 
-// A rule that the instance reaches within the mismatch budget, with the share of its
-// conditions that the instance misses. Which rules are reached does not depend on the
-// tolerance, so the attempts after the first share one walk of the tree.
-struct Candidate {
-  const SEtreeNode* rule;
-  double percent;
-  int conditions;
-};
-
-constexpr int MAX_CANDIDATES = 512;
-
-struct CandidateList {
-  std::array<Candidate, MAX_CANDIDATES> items;
-  int count;
-  bool overflow;
-};
-
-// Lists, in the order collect_votes visits them, the rules that can fire at a tolerance of
-// at most `limit`.
-void gather_candidates(const Problem& problem, const InstanceVector& instance,
-                       const SEtreeNode& node, double limit, int mismatches, int depth,
-                       CandidateList& list) {
+// Walks the tree below `node` in the order collect_votes visits it and lists every rule
+// with the conditions above it; `path` holds the conditions from the root down to `node`.
+void index_rules(const SEtreeNode& node, std::vector<PathStep>& path, RuleIndex& index) {
   for (const SEtreeNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
-    if (list.overflow) return;
-    const bool satisfied =
-        instance[static_cast<std::size_t>(child->attribute)] == static_cast<float>(child->value);
-    if (satisfied) {
-      if (child->state != STATE_RULE) {
-        gather_candidates(problem, instance, *child, limit, mismatches, depth + 1, list);
-      } else if (list.count == MAX_CANDIDATES) {
-        list.overflow = true;
-      } else {
-        const int conditions = depth + 1;
-        list.items[static_cast<std::size_t>(list.count++)] = {
-            child, static_cast<double>(mismatches) * 100.0 / conditions, conditions};
+    const bool isRule = child->state == STATE_RULE;
+    if (isRule) {
+      index.rules.push_back({child, static_cast<int>(index.steps.size()),
+                             static_cast<int>(path.size()) + 1});
+      index.steps.insert(index.steps.end(), path.begin(), path.end());
+      index.longestPath = std::max(index.longestPath, static_cast<int>(path.size()));
+    }
+    path.push_back({static_cast<float>(child->value), child->attribute, isRule});
+    index_rules(*child, path, index);
+    path.pop_back();
+  }
+}
+
+// Lists in `index.candidates`, in walk order, the rules that collect_votes reaches at a
+// tolerance of `limit` and that fire at some tolerance up to it. A rule is reached when the
+// instance satisfies its own condition, no rule node above it, and the misses above it stay
+// within the budget; the walk admits the j-th miss when j <= maxNumMismatches and
+// j x 100 / MAX_DEPTH <= the tolerance, and both tests grow with j, so the last miss decides.
+// Returns the number listed.
+int gather_candidates(const Problem& problem, const InstanceVector& instance, RuleIndex& index,
+                      double limit) {
+  int maxMisses = 0;
+  while (maxMisses < index.longestPath && maxMisses + 1 <= problem.maxNumMismatches &&
+         static_cast<double>(maxMisses + 1) * 100.0 / MAX_DEPTH <= limit) {
+    ++maxMisses;
+  }
+  IndexedCandidate* out = index.candidates.data();
+  int count = 0;
+  for (const int a : index.usedAttributes) {
+    const float x = instance[static_cast<std::size_t>(a)];
+    const int first = index.firstValue[static_cast<std::size_t>(a)];
+    const int last = first + index.valueCount[static_cast<std::size_t>(a)] - 1;
+    if (!(x >= static_cast<float>(first) && x <= static_cast<float>(last))) continue;
+    const int v = static_cast<int>(x);
+    if (static_cast<float>(v) != x) continue;  // no condition tests a fraction
+    const std::size_t slot =
+        static_cast<std::size_t>(index.firstSlot[static_cast<std::size_t>(a)] + v - first);
+    const int end = index.slotStart[slot + 1];
+    for (int i = index.slotStart[slot]; i < end; ++i) {
+      const int r = index.slotRules[static_cast<std::size_t>(i)];
+      const IndexedRule& rule = index.rules[static_cast<std::size_t>(r)];
+      const PathStep* step = index.steps.data() + rule.firstStep;
+      const PathStep* stop = step + (rule.conditions - 1);
+      int misses = 0;
+      for (; step != stop; ++step) {
+        if (instance[static_cast<std::size_t>(step->attribute)] == step->value) {
+          if (step->isRule) break;  // the walk stops at the satisfied rule above
+        } else if (++misses > maxMisses) {
+          break;
+        }
       }
-    } else if (mismatches < problem.maxNumMismatches &&
-               static_cast<double>(mismatches + 1) * 100.0 / MAX_DEPTH <= limit) {
-      gather_candidates(problem, instance, *child, limit, mismatches + 1, depth + 1, list);
+      if (step != stop) continue;
+      // The share of missed conditions, in real division: 1 missed of 3 is 33.33 %. Below
+      // a miss the walk goes on only from misses x 100 / MAX_DEPTH, which no rule of at
+      // most MAX_DEPTH conditions misses by less.
+      double fireFrom = static_cast<double>(misses) * 100.0 / rule.conditions;
+      if (misses > 0) {
+        fireFrom = std::max(fireFrom, static_cast<double>(misses) * 100.0 / MAX_DEPTH);
+      }
+      if (!(fireFrom <= limit)) continue;
+      out[count++] = {r, rule.conditions, fireFrom};
     }
   }
+  // Each group is in walk order; the groups of several attributes interleave.
+  std::sort(out, out + count, [](const IndexedCandidate& x, const IndexedCandidate& y) {
+    return x.rule < y.rule;
+  });
+  return count;
 }
 
 // One attempt at tolerance q over the listed rules: the same votes, added in the same order,
 // as classify_at.
-int classify_listed(const Problem& problem, const CandidateList& list, double q,
+int classify_listed(const Problem& problem, const RuleIndex& index, int count, double q,
                     ScoreVector& scores) {
   scores.fill(0.0f);
   int fired = 0;
-  for (int i = 0; i < list.count; ++i) {
-    const Candidate& candidate = list.items[static_cast<std::size_t>(i)];
-    if (candidate.percent > q) continue;
+  for (int i = 0; i < count; ++i) {
+    const IndexedCandidate& candidate = index.candidates[static_cast<std::size_t>(i)];
+    if (!(candidate.fireFrom <= q)) continue;
+    const SEtreeNode& rule = *index.rules[static_cast<std::size_t>(candidate.rule)].node;
     const float weight = rule_weight(problem, candidate.conditions);
     for (int c = 0; c < problem.numClasses; ++c) {
       scores[static_cast<std::size_t>(c)] +=
-          weight * static_cast<float>(candidate.rule->classCounts[static_cast<std::size_t>(c)]);
+          weight * static_cast<float>(rule.classCounts[static_cast<std::size_t>(c)]);
     }
     ++fired;
   }
@@ -231,10 +264,62 @@ int classify_at(const Problem& problem, const InstanceVector& instance, const SE
   return finish_attempt(problem, fired, scores);
 }
 
-int classify_instance(const Problem& problem, const InstanceVector& instance,
-                      const SEtreeNode& root, int maxResolvents, ScoreVector& scores,
-                      float& percentage) {
-  (void)maxResolvents;  // handed through by the callers; no step uses it
+void prepare_rule_index(const SEtreeNode& root, RuleIndex& index) {
+  index.root = &root;
+  index.rules.clear();
+  index.steps.clear();
+  index.longestPath = 0;
+  std::vector<PathStep> path;
+  index_rules(root, path, index);
+
+  // Group the rules by their own condition: the values each attribute's groups span, then
+  // the size of each group, then the rules in walk order.
+  index.usedAttributes.clear();
+  index.firstSlot.fill(0);
+  index.firstValue.fill(0);
+  index.valueCount.fill(0);
+  std::array<int, MAX_ATTRIBUTES> lastValue{};
+  for (const IndexedRule& rule : index.rules) {
+    const auto a = static_cast<std::size_t>(rule.node->attribute);
+    const int v = rule.node->value;
+    if (index.valueCount[a] == 0) {
+      index.usedAttributes.push_back(rule.node->attribute);
+      index.firstValue[a] = v;
+      lastValue[a] = v;
+      index.valueCount[a] = 1;
+    }
+    index.firstValue[a] = std::min(index.firstValue[a], v);
+    lastValue[a] = std::max(lastValue[a], v);
+  }
+  std::sort(index.usedAttributes.begin(), index.usedAttributes.end());
+  int slots = 0;
+  for (const int a : index.usedAttributes) {
+    const auto at = static_cast<std::size_t>(a);
+    index.valueCount[at] = lastValue[at] - index.firstValue[at] + 1;
+    index.firstSlot[at] = slots;
+    slots += index.valueCount[at];
+  }
+  index.slotStart.assign(static_cast<std::size_t>(slots) + 1, 0);
+  auto slot_of = [&index](const SEtreeNode& node) {
+    const auto a = static_cast<std::size_t>(node.attribute);
+    return static_cast<std::size_t>(index.firstSlot[a] + node.value - index.firstValue[a]);
+  };
+  for (const IndexedRule& rule : index.rules) ++index.slotStart[slot_of(*rule.node) + 1];
+  for (std::size_t s = 1; s < index.slotStart.size(); ++s) {
+    index.slotStart[s] += index.slotStart[s - 1];
+  }
+  index.slotRules.assign(index.rules.size(), 0);
+  std::vector<int> filled(index.slotStart.begin(), index.slotStart.end() - 1);
+  for (std::size_t r = 0; r < index.rules.size(); ++r) {
+    const std::size_t slot = slot_of(*index.rules[r].node);
+    index.slotRules[static_cast<std::size_t>(filled[slot]++)] = static_cast<int>(r);
+  }
+  index.candidates.resize(index.rules.size());
+}
+
+int classify_instance(const Problem& problem, const InstanceVector& instance, RuleIndex& index,
+                      ScoreVector& scores, float& percentage) {
+  const SEtreeNode& root = *index.root;
   float lo = 0.0f;
   float hi = problem.maxPercentMismatches;
   float q = 0.0f;
@@ -243,22 +328,15 @@ int classify_instance(const Problem& problem, const InstanceVector& instance,
   int result = -1;
   ScoreVector scratch{};
   // The first attempt (exact matching) walks only the satisfied paths; the rules for the
-  // later ones are gathered once.
-  CandidateList list;
-  list.count = 0;
-  list.overflow = false;
-  bool gathered = false;
+  // later ones are gathered once, for the largest tolerance the search may try.
+  int listed = -1;
   do {
     int c = -1;
     if (q == 0.0f) {
       c = classify_at(problem, instance, root, 0.0, scratch);
     } else {
-      if (!gathered) {
-        gather_candidates(problem, instance, root, static_cast<double>(hi), 0, 0, list);
-        gathered = true;
-      }
-      c = list.overflow ? classify_at(problem, instance, root, static_cast<double>(q), scratch)
-                        : classify_listed(problem, list, static_cast<double>(q), scratch);
+      if (listed < 0) listed = gather_candidates(problem, instance, index, static_cast<double>(hi));
+      c = classify_listed(problem, index, listed, static_cast<double>(q), scratch);
     }
     if (c == -1) {
       lo = q;

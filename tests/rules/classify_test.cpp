@@ -200,10 +200,12 @@ TEST(ClassifyInstance, BisectsTowardsTheSmallestTolerance) {
     problem->logItems[LOG_CLASSIFICATION] = 1;
     problem->maxPercentMismatches = c.maxPercent;
     TreeOwner tree{make_sample_tree()};
+    RuleIndex index{};
+    prepare_rule_index(*tree.root, index);
     ScoreVector scores{};
     scores.fill(-7.0f);
     float percentage = -7.0f;
-    EXPECT_EQ(classify_instance(*problem, c.instance, *tree.root, -1, scores, percentage),
+    EXPECT_EQ(classify_instance(*problem, c.instance, index, scores, percentage),
               c.expected)
         << c.what;
     EXPECT_EQ(percentage, c.percentage) << c.what;
@@ -238,9 +240,11 @@ TEST(ClassifyInstance, HugeOrInfiniteLimitEndsTheSearch) {
     auto problem = make_rules_problem();
     problem->maxPercentMismatches = c.maxPercent;
     TreeOwner tree{make_sample_tree()};
+    RuleIndex index{};
+    prepare_rule_index(*tree.root, index);
     ScoreVector scores{};
     float percentage = -7.0f;
-    EXPECT_EQ(classify_instance(*problem, c.instance, *tree.root, -1, scores, percentage),
+    EXPECT_EQ(classify_instance(*problem, c.instance, index, scores, percentage),
               c.expected)
         << c.what;
     if (c.expected == 1) {
@@ -253,13 +257,15 @@ TEST(ClassifyInstance, HugeOrInfiniteLimitEndsTheSearch) {
 TEST(ClassifyInstance, RefusedDecisionTriesALargerTolerance) {
   auto problem = make_rules_problem();
   TreeOwner tree{make_sample_tree()};
+  RuleIndex index{};
+  prepare_rule_index(*tree.root, index);
   // (x, y, x) fits (a0=x) {4,1} exactly; from 66.67 % on the 3-condition rule {1,5} joins
   // with two misses and the votes become {5,6}.
   // Utility minimum 0.85: c0 with 4/5 = 0.8 is refused, then c1 with 6/11 too.
   problem->classMinUtility = 0.85f;
   ScoreVector scores{};
   float percentage = -7.0f;
-  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), *tree.root, -1, scores, percentage),
+  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), index, scores, percentage),
             -1);
   // Significance minimums: c0 with 4 of 5 at a prior of 0.5 has 6/32 = 0.1875, refused by
   // 0.01; c1 with 6 of 11 has 0.5, accepted below 0.9. Tolerances: 0 and 50 refused, 75
@@ -267,7 +273,7 @@ TEST(ClassifyInstance, RefusedDecisionTriesALargerTolerance) {
   problem->classMinUtility = UNSET_VALUE;
   problem->classMinSignificance[0] = 0.01f;
   problem->classMinSignificance[1] = 0.9f;
-  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), *tree.root, -1, scores, percentage),
+  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), index, scores, percentage),
             1);
   EXPECT_EQ(percentage, 68.75f);
   EXPECT_EQ(scores[0], 5.0f);
@@ -293,10 +299,12 @@ TEST(ClassifyInstance, HundredsOfPartlyMatchingRulesAllVote) {
       if (b != a) add_node(top, b, 0, STATE_RULE, {1, 0}, 0);
     }
   }
+  RuleIndex index{};
+  prepare_rule_index(*tree.root, index);
   InstanceVector instance{};
   ScoreVector scores{};
   float percentage = -7.0f;
-  EXPECT_EQ(classify_instance(*problem, instance, *tree.root, -1, scores, percentage), 0);
+  EXPECT_EQ(classify_instance(*problem, instance, index, scores, percentage), 0);
   EXPECT_EQ(percentage, 50.0f);
   EXPECT_EQ(scores[0], 870.0f);
   EXPECT_EQ(scores[1], 0.0f);
@@ -451,6 +459,8 @@ TEST(ClassifyInstance, SharedWalkGivesWhatAWalkPerAttemptGives) {
     Lcg lcg;
     TreeOwner tree{add_node(nullptr, -1, -1, STATE_E, {0, 0, 0})};
     grow(tree.root, 0, 0, s.keep, lcg);
+    RuleIndex index{};
+    prepare_rule_index(*tree.root, index);
     for (int i = 0; i < 300; ++i) {
       InstanceVector instance{};
       for (int a = 0; a < 8; ++a) {
@@ -469,7 +479,7 @@ TEST(ClassifyInstance, SharedWalkGivesWhatAWalkPerAttemptGives) {
       ScoreVector scores{};
       scores.fill(-7.0f);
       float percentage = -7.0f;
-      EXPECT_EQ(classify_instance(*problem, instance, *tree.root, -1, scores, percentage),
+      EXPECT_EQ(classify_instance(*problem, instance, index, scores, percentage),
                 expected)
           << s.keep << " " << s.weight << " instance " << i;
       EXPECT_EQ(percentage, expectedPercentage) << i;
