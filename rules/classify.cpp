@@ -7,6 +7,7 @@
 #include "rules/classify.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "learn/measures.h"
@@ -191,8 +192,8 @@ int gather_candidates(const Problem& problem, const InstanceVector& instance, Ru
          static_cast<double>(maxMisses + 1) * 100.0 / MAX_DEPTH <= limit) {
     ++maxMisses;
   }
-  IndexedCandidate* out = index.candidates.data();
-  int count = 0;
+  std::uint64_t* listed = index.listed.data();
+  double* fireFromOf = index.fireFrom.data();
   for (const int a : index.usedAttributes) {
     const float x = instance[static_cast<std::size_t>(a)];
     const int first = index.firstValue[static_cast<std::size_t>(a)];
@@ -225,13 +226,24 @@ int gather_candidates(const Problem& problem, const InstanceVector& instance, Ru
         fireFrom = std::max(fireFrom, static_cast<double>(misses) * 100.0 / MAX_DEPTH);
       }
       if (!(fireFrom <= limit)) continue;
-      out[count++] = {r, rule.conditions, fireFrom};
+      listed[r >> 6] |= std::uint64_t{1} << (r & 63);
+      fireFromOf[r] = fireFrom;
     }
   }
-  // Each group is in walk order; the groups of several attributes interleave.
-  std::sort(out, out + count, [](const IndexedCandidate& x, const IndexedCandidate& y) {
-    return x.rule < y.rule;
-  });
+  // The groups of several attributes interleave: the marks put the rules back in walk order.
+  IndexedCandidate* out = index.candidates.data();
+  int count = 0;
+  const int words = static_cast<int>(index.listed.size());
+  for (int w = 0; w < words; ++w) {
+    std::uint64_t bits = listed[w];
+    if (bits == 0) continue;
+    listed[w] = 0;
+    do {
+      const int r = w * 64 + std::countr_zero(bits);
+      bits &= bits - 1;
+      out[count++] = {r, index.rules[static_cast<std::size_t>(r)].conditions, fireFromOf[r]};
+    } while (bits != 0);
+  }
   return count;
 }
 
@@ -314,12 +326,13 @@ void prepare_rule_index(const SEtreeNode& root, RuleIndex& index) {
     const std::size_t slot = slot_of(*index.rules[r].node);
     index.slotRules[static_cast<std::size_t>(filled[slot]++)] = static_cast<int>(r);
   }
+  index.listed.assign((index.rules.size() + 63) / 64, 0);
+  index.fireFrom.assign(index.rules.size(), 0.0);
   index.candidates.resize(index.rules.size());
 }
 
 int classify_instance(const Problem& problem, const InstanceVector& instance, RuleIndex& index,
                       ScoreVector& scores, float& percentage) {
-  const SEtreeNode& root = *index.root;
   float lo = 0.0f;
   float hi = problem.maxPercentMismatches;
   float q = 0.0f;
@@ -333,7 +346,8 @@ int classify_instance(const Problem& problem, const InstanceVector& instance, Ru
   do {
     int c = -1;
     if (q == 0.0f) {
-      c = classify_at(problem, instance, root, 0.0, scratch);
+      const int exact = gather_candidates(problem, instance, index, 0.0);
+      c = classify_listed(problem, index, exact, 0.0, scratch);
     } else {
       if (listed < 0) listed = gather_candidates(problem, instance, index, static_cast<double>(hi));
       c = classify_listed(problem, index, listed, static_cast<double>(q), scratch);

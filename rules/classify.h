@@ -60,6 +60,10 @@ struct RuleIndex {
   std::array<int, MAX_ATTRIBUTES> valueCount;
   std::vector<int> slotStart;
   std::vector<int> slotRules;
+  // Scratch of one classification: the rules listed so far, marked by bit r % 64 of word
+  // r / 64 (all clear between gatherings) with their tolerances, and the list in walk order.
+  std::vector<std::uint64_t> listed;
+  std::vector<double> fireFrom;
   std::vector<IndexedCandidate> candidates;  // one per rule at most
 };
 
