@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <limits>
 
 #include "learn/measures.h"
 #include "run/log.h"
@@ -247,24 +248,39 @@ int gather_candidates(const Problem& problem, const InstanceVector& instance, Ru
   return count;
 }
 
-// One attempt at tolerance q over the listed rules: the same votes, added in the same order,
-// as classify_at.
-int classify_listed(const Problem& problem, const RuleIndex& index, int count, double q,
-                    ScoreVector& scores) {
-  scores.fill(0.0f);
+// The votes of the listed rules that fire at some tolerance: the same rules fire at every
+// tolerance from `from` up to but not including `to`.
+struct ListedVotes {
+  double from;
+  double to;
+  int fired;
+  ScoreVector scores;
+};
+
+// Sums the votes of the listed rules that fire at tolerance q: the same votes, added in the
+// same order, as collect_votes.
+void sum_listed(const Problem& problem, const RuleIndex& index, int count, double q,
+                ListedVotes& votes) {
+  votes.scores.fill(0.0f);
+  votes.from = -std::numeric_limits<double>::infinity();
+  votes.to = std::numeric_limits<double>::infinity();
   int fired = 0;
   for (int i = 0; i < count; ++i) {
     const IndexedCandidate& candidate = index.candidates[static_cast<std::size_t>(i)];
-    if (!(candidate.fireFrom <= q)) continue;
+    if (!(candidate.fireFrom <= q)) {
+      votes.to = std::min(votes.to, candidate.fireFrom);
+      continue;
+    }
+    votes.from = std::max(votes.from, candidate.fireFrom);
     const SEtreeNode& rule = *index.rules[static_cast<std::size_t>(candidate.rule)].node;
     const float weight = rule_weight(problem, candidate.conditions);
     for (int c = 0; c < problem.numClasses; ++c) {
-      scores[static_cast<std::size_t>(c)] +=
+      votes.scores[static_cast<std::size_t>(c)] +=
           weight * static_cast<float>(rule.classCounts[static_cast<std::size_t>(c)]);
     }
     ++fired;
   }
-  return finish_attempt(problem, fired, scores);
+  votes.fired = fired;
 }
 
 }  // namespace
@@ -340,18 +356,36 @@ int classify_instance(const Problem& problem, const InstanceVector& instance, Ru
   float best = 100.0f;
   int result = -1;
   ScoreVector scratch{};
-  // The first attempt (exact matching) walks only the satisfied paths; the rules for the
-  // later ones are gathered once, for the largest tolerance the search may try.
+  // The first attempt (exact matching) lists only the rules the instance fits; the rules
+  // for the later ones are listed once, for the largest tolerance the search may try. The
+  // search often comes back to a set of firing rules it has summed: the votes of the last
+  // few sets are kept, and an attempt that would sum one of them again takes them as they
+  // are (resolving and tracing them as any attempt does).
+  constexpr int KEPT = 4;
+  std::array<ListedVotes, KEPT> kept;
+  int keptCount = 0;
   int listed = -1;
   do {
-    int c = -1;
-    if (q == 0.0f) {
+    const double at = static_cast<double>(q);
+    const ListedVotes* votes = nullptr;
+    if (q == 0.0f && listed < 0) {
       const int exact = gather_candidates(problem, instance, index, 0.0);
-      c = classify_listed(problem, index, exact, 0.0, scratch);
+      sum_listed(problem, index, exact, 0.0, kept[0]);
+      votes = &kept[0];
     } else {
       if (listed < 0) listed = gather_candidates(problem, instance, index, static_cast<double>(hi));
-      c = classify_listed(problem, index, listed, static_cast<double>(q), scratch);
+      for (int k = 0; k < keptCount && votes == nullptr; ++k) {
+        const ListedVotes& earlier = kept[static_cast<std::size_t>(k)];
+        if (earlier.from <= at && at < earlier.to) votes = &earlier;
+      }
+      if (votes == nullptr) {
+        const int slot = keptCount < KEPT ? keptCount++ : KEPT - 1;
+        sum_listed(problem, index, listed, at, kept[static_cast<std::size_t>(slot)]);
+        votes = &kept[static_cast<std::size_t>(slot)];
+      }
     }
+    scratch = votes->scores;
+    const int c = finish_attempt(problem, votes->fired, scratch);
     if (c == -1) {
       lo = q;
     } else {

@@ -454,6 +454,8 @@ TEST(ClassifyInstance, IndexGivesWhatAWalkPerAttemptGives) {
       // Long rules: up to 14 conditions, several misses on the way.
       {22, 14, 14, WEIGHT_INVL, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 20, 100, false},
       {22, 14, 14, WEIGHT_VOTE, RESOLUTION_UTILITY, 0.3f, 0, 5, 70, false},
+      {30, 8, 8, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, 100, false},
+      {30, 8, 8, WEIGHT_INVL, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, 200, false},
       {50, 5, 8, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, 100, true},
       {22, 14, 14, WEIGHT_QUAD, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 20, 100, true},
   };
