@@ -195,6 +195,8 @@ int gather_candidates(const Problem& problem, const InstanceVector& instance, Ru
   }
   std::uint64_t* listed = index.listed.data();
   double* fireFromOf = index.fireFrom.data();
+  const double* tolerances = index.tolerances.data();
+  const int stride = index.longestPath + 1;
   for (const int a : index.usedAttributes) {
     const float x = instance[static_cast<std::size_t>(a)];
     const int first = index.firstValue[static_cast<std::size_t>(a)];
@@ -206,8 +208,7 @@ int gather_candidates(const Problem& problem, const InstanceVector& instance, Ru
         static_cast<std::size_t>(index.firstSlot[static_cast<std::size_t>(a)] + v - first);
     const int end = index.slotStart[slot + 1];
     for (int i = index.slotStart[slot]; i < end; ++i) {
-      const int r = index.slotRules[static_cast<std::size_t>(i)];
-      const IndexedRule& rule = index.rules[static_cast<std::size_t>(r)];
+      const GroupedRule& rule = index.slotRules[static_cast<std::size_t>(i)];
       const PathStep* step = index.steps.data() + rule.firstStep;
       const PathStep* stop = step + (rule.conditions - 1);
       int misses = 0;
@@ -219,14 +220,9 @@ int gather_candidates(const Problem& problem, const InstanceVector& instance, Ru
         }
       }
       if (step != stop) continue;
-      // The share of missed conditions, in real division: 1 missed of 3 is 33.33 %. Below
-      // a miss the walk goes on only from misses x 100 / MAX_DEPTH, which no rule of at
-      // most MAX_DEPTH conditions misses by less.
-      double fireFrom = static_cast<double>(misses) * 100.0 / rule.conditions;
-      if (misses > 0) {
-        fireFrom = std::max(fireFrom, static_cast<double>(misses) * 100.0 / MAX_DEPTH);
-      }
+      const double fireFrom = tolerances[rule.conditions * stride + misses];
       if (!(fireFrom <= limit)) continue;
+      const int r = rule.rule;
       listed[r >> 6] |= std::uint64_t{1} << (r & 63);
       fireFromOf[r] = fireFrom;
     }
@@ -336,11 +332,26 @@ void prepare_rule_index(const SEtreeNode& root, RuleIndex& index) {
   for (std::size_t s = 1; s < index.slotStart.size(); ++s) {
     index.slotStart[s] += index.slotStart[s - 1];
   }
-  index.slotRules.assign(index.rules.size(), 0);
+  index.slotRules.assign(index.rules.size(), GroupedRule{});
   std::vector<int> filled(index.slotStart.begin(), index.slotStart.end() - 1);
   for (std::size_t r = 0; r < index.rules.size(); ++r) {
-    const std::size_t slot = slot_of(*index.rules[r].node);
-    index.slotRules[static_cast<std::size_t>(filled[slot]++)] = static_cast<int>(r);
+    const IndexedRule& rule = index.rules[r];
+    const std::size_t slot = slot_of(*rule.node);
+    index.slotRules[static_cast<std::size_t>(filled[slot]++)] = {static_cast<int>(r),
+                                                                 rule.firstStep, rule.conditions};
+  }
+
+  // The share of missed conditions, in real division: 1 missed of 3 is 33.33 %. Below a miss
+  // the walk goes on only from misses x 100 / MAX_DEPTH, which no rule of at most MAX_DEPTH
+  // conditions misses by less.
+  const int stride = index.longestPath + 1;
+  index.tolerances.assign(static_cast<std::size_t>((stride + 1) * stride), 0.0);
+  for (int c = 1; c <= stride; ++c) {
+    for (int m = 0; m < c; ++m) {
+      double fireFrom = static_cast<double>(m) * 100.0 / c;
+      if (m > 0) fireFrom = std::max(fireFrom, static_cast<double>(m) * 100.0 / MAX_DEPTH);
+      index.tolerances[static_cast<std::size_t>(c * stride + m)] = fireFrom;
+    }
   }
   index.listed.assign((index.rules.size() + 63) / 64, 0);
   index.fireFrom.assign(index.rules.size(), 0.0);

@@ -33,6 +33,14 @@ struct IndexedRule {
   int conditions;
 };
 
+// A rule as its group lists it: its number in walk order and a copy of what the group's
+// scan reads.
+struct GroupedRule {
+  int rule;
+  int firstStep;
+  int conditions;
+};
+
 // A rule that the instance being classified reaches within the mismatch budget: it fires at
 // every tolerance of at least `fireFrom`.
 struct IndexedCandidate {
@@ -59,7 +67,11 @@ struct RuleIndex {
   std::array<int, MAX_ATTRIBUTES> firstValue;
   std::array<int, MAX_ATTRIBUTES> valueCount;
   std::vector<int> slotStart;
-  std::vector<int> slotRules;
+  std::vector<GroupedRule> slotRules;
+  // The tolerance from which a rule of c conditions with m of them missed fires, at
+  // c x (longestPath + 1) + m: the share missed, and with a miss at least the share
+  // m x 100 / MAX_DEPTH below which the walk does not go past the misses.
+  std::vector<double> tolerances;
   // Scratch of one classification: the rules listed so far, marked by bit r % 64 of word
   // r / 64 (all clear between gatherings) with their tolerances, and the list in walk order.
   std::vector<std::uint64_t> listed;
