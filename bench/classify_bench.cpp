@@ -1,6 +1,6 @@
 // Classification speed: 200 rules over 10 attributes (9 tested ones and the class), each
 // instance classified by the bisection on the mismatch tolerance. Instances that some rule
-// fits exactly take one tree walk; the others take up to 8. The in-memory benchmarks time
+// fits exactly take one attempt; the others take up to 8. The in-memory benchmarks time
 // classify_instance alone; the test-pass benchmarks add reading and encoding 1,000,000
 // lines of a data file and writing the result lines (to /dev/null), so the two together
 // show what the line handling costs.

@@ -3,6 +3,9 @@
 // must pass the same kind of thresholds a single rule passes in learning. When no rule
 // decides, rules that miss some conditions are admitted, and a bisection on the share of
 // missed conditions looks for the smallest tolerance at which the instance gets a class.
+// For a pass over many instances the rules are indexed once by their own (last) condition,
+// so that an instance looks only at the rules whose last condition it satisfies; every
+// attempt still gives the votes of the tree walk, summed in the walk's order.
 
 #include "rules/classify.h"
 
@@ -169,8 +172,8 @@ void index_rules(const SEtreeNode& node, std::vector<PathStep>& path, RuleIndex&
   for (const SEtreeNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
     const bool isRule = child->state == STATE_RULE;
     if (isRule) {
-      index.rules.push_back({child, static_cast<int>(index.steps.size()),
-                             static_cast<int>(path.size()) + 1});
+      index.rules.push_back(
+          {child, static_cast<int>(index.steps.size()), static_cast<int>(path.size()) + 1});
       index.steps.insert(index.steps.end(), path.begin(), path.end());
       index.longestPath = std::max(index.longestPath, static_cast<int>(path.size()));
     }
@@ -289,7 +292,6 @@ int classify_at(const Problem& problem, const InstanceVector& instance, const SE
 }
 
 void prepare_rule_index(const SEtreeNode& root, RuleIndex& index) {
-  index.root = &root;
   index.rules.clear();
   index.steps.clear();
   index.longestPath = 0;

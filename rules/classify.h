@@ -55,7 +55,6 @@ struct IndexedCandidate {
 // that condition, so an instance looks only at the groups of its own values. Nothing here
 // follows later changes of the tree; a changed tree is prepared again.
 struct RuleIndex {
-  const SEtreeNode* root;
   std::vector<IndexedRule> rules;
   std::vector<PathStep> steps;
   int longestPath;  // the most conditions of a rule before its last one

@@ -207,8 +207,7 @@ TEST(ClassifyInstance, BisectsTowardsTheSmallestTolerance) {
     ScoreVector scores{};
     scores.fill(-7.0f);
     float percentage = -7.0f;
-    EXPECT_EQ(classify_instance(*problem, c.instance, index, scores, percentage),
-              c.expected)
+    EXPECT_EQ(classify_instance(*problem, c.instance, index, scores, percentage), c.expected)
         << c.what;
     EXPECT_EQ(percentage, c.percentage) << c.what;
     if (c.expected < 0) {
@@ -246,8 +245,7 @@ TEST(ClassifyInstance, HugeOrInfiniteLimitEndsTheSearch) {
     prepare_rule_index(*tree.root, index);
     ScoreVector scores{};
     float percentage = -7.0f;
-    EXPECT_EQ(classify_instance(*problem, c.instance, index, scores, percentage),
-              c.expected)
+    EXPECT_EQ(classify_instance(*problem, c.instance, index, scores, percentage), c.expected)
         << c.what;
     if (c.expected == 1) {
       EXPECT_GE(percentage, 100.0f / 3.0f) << c.what;
@@ -267,16 +265,14 @@ TEST(ClassifyInstance, RefusedDecisionTriesALargerTolerance) {
   problem->classMinUtility = 0.85f;
   ScoreVector scores{};
   float percentage = -7.0f;
-  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), index, scores, percentage),
-            -1);
+  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), index, scores, percentage), -1);
   // Significance minimums: c0 with 4 of 5 at a prior of 0.5 has 6/32 = 0.1875, refused by
   // 0.01; c1 with 6 of 11 has 0.5, accepted below 0.9. Tolerances: 0 and 50 refused, 75
   // accepted, 62.5 refused, 68.75 accepted, then 68.75 - 62.5 = 6.25 ends the search.
   problem->classMinUtility = UNSET_VALUE;
   problem->classMinSignificance[0] = 0.01f;
   problem->classMinSignificance[1] = 0.9f;
-  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), index, scores, percentage),
-            1);
+  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), index, scores, percentage), 1);
   EXPECT_EQ(percentage, 68.75f);
   EXPECT_EQ(scores[0], 5.0f);
   EXPECT_EQ(scores[1], 6.0f);
@@ -412,9 +408,8 @@ void grow(SEtreeNode* node, int firstAttribute, int depth, int levels, int attri
     for (int v = 0; v < 3; ++v) {
       if (lcg.next(100) >= keep) continue;
       const bool rule = depth == levels - 1 || (depth > 0 && lcg.next(3) == 0);
-      SEtreeNode* child =
-          add_node(node, a, v, rule ? STATE_RULE : STATE_E,
-                   {lcg.next(9), lcg.next(9), lcg.next(9)}, rule ? lcg.next(3) : 0);
+      SEtreeNode* child = add_node(node, a, v, rule ? STATE_RULE : STATE_E,
+                                   {lcg.next(9), lcg.next(9), lcg.next(9)}, rule ? lcg.next(3) : 0);
       if (!rule || lcg.next(4) == 0) grow(child, a + 1, depth + 1, levels, attributes, keep, lcg);
     }
   }
@@ -533,8 +528,7 @@ TEST(ClassifyInstance, IndexGivesWhatAWalkPerAttemptGives) {
       for (int way = 1; way < 3; ++way) {
         EXPECT_EQ(classes[way], classes[0]) << s.keep << " " << s.weight << " instance " << i;
         EXPECT_EQ(std::memcmp(&percentages[way], &percentages[0], sizeof(float)), 0) << i;
-        EXPECT_EQ(std::memcmp(scores[way].data(), scores[0].data(), sizeof(ScoreVector)), 0)
-            << i;
+        EXPECT_EQ(std::memcmp(scores[way].data(), scores[0].data(), sizeof(ScoreVector)), 0) << i;
         EXPECT_EQ(traces[way], traces[0]) << i;
       }
     }
