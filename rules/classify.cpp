@@ -183,23 +183,40 @@ void index_rules(const SEtreeNode& node, std::vector<PathStep>& path, RuleIndex&
   }
 }
 
-// Lists in `index.candidates`, in walk order, the rules that collect_votes reaches at a
-// tolerance of `limit` and that fire at some tolerance up to it. A rule is reached when the
-// instance satisfies its own condition, no rule node above it, and the misses above it stay
-// within the budget; the walk admits the j-th miss when j <= maxNumMismatches and
-// j x 100 / MAX_DEPTH <= the tolerance, and both tests grow with j, so the last miss decides.
-// Returns the number listed.
-int gather_candidates(const Problem& problem, const InstanceVector& instance, RuleIndex& index,
-                      double limit) {
-  int maxMisses = 0;
-  while (maxMisses < index.longestPath && maxMisses + 1 <= problem.maxNumMismatches &&
-         static_cast<double>(maxMisses + 1) * 100.0 / MAX_DEPTH <= limit) {
-    ++maxMisses;
+// Marks rule r as listed, firing from `fireFrom`.
+inline void mark_rule(RuleIndex& index, int r, double fireFrom) {
+  index.listed[static_cast<std::size_t>(r >> 6)] |= std::uint64_t{1} << (r & 63);
+  index.fireFrom[static_cast<std::size_t>(r)] = fireFrom;
+}
+
+// Moves the marked rules into `index.candidates` in walk order, clearing the marks, and
+// returns their number. The groups of several attributes interleave; the marks put the rules
+// back in order.
+int take_marked(RuleIndex& index) {
+  IndexedCandidate* out = index.candidates.data();
+  int count = 0;
+  const int words = static_cast<int>(index.listed.size());
+  for (int w = 0; w < words; ++w) {
+    std::uint64_t bits = index.listed[static_cast<std::size_t>(w)];
+    if (bits == 0) continue;
+    index.listed[static_cast<std::size_t>(w)] = 0;
+    do {
+      const int r = w * 64 + std::countr_zero(bits);
+      bits &= bits - 1;
+      out[count++] = {r, index.rules[static_cast<std::size_t>(r)].conditions,
+                      index.fireFrom[static_cast<std::size_t>(r)]};
+    } while (bits != 0);
   }
-  std::uint64_t* listed = index.listed.data();
-  double* fireFromOf = index.fireFrom.data();
-  const double* tolerances = index.tolerances.data();
-  const int stride = index.longestPath + 1;
+  return count;
+}
+
+// Lists in `index.candidates`, in walk order, the rules that collect_votes reaches at
+// tolerance 0: the instance satisfies every condition of the rule and no rule node above it
+// stops the walk first. A rule whose first miss comes before any such stop is kept in
+// `index.pending` with the condition after the miss, for list_within. Returns the number
+// listed.
+int list_exact(const InstanceVector& instance, RuleIndex& index) {
+  index.pendingCount = 0;
   for (const int a : index.usedAttributes) {
     const float x = instance[static_cast<std::size_t>(a)];
     const int first = index.firstValue[static_cast<std::size_t>(a)];
@@ -214,37 +231,57 @@ int gather_candidates(const Problem& problem, const InstanceVector& instance, Ru
       const GroupedRule& rule = index.slotRules[static_cast<std::size_t>(i)];
       const PathStep* step = index.steps.data() + rule.firstStep;
       const PathStep* stop = step + (rule.conditions - 1);
-      int misses = 0;
       for (; step != stop; ++step) {
-        if (instance[static_cast<std::size_t>(step->attribute)] == step->value) {
-          if (step->isRule) break;  // the walk stops at the satisfied rule above
-        } else if (++misses > maxMisses) {
+        if (instance[static_cast<std::size_t>(step->attribute)] != step->value) {
+          index.pending[static_cast<std::size_t>(index.pendingCount++)] = {&rule, step + 1};
           break;
         }
+        if (step->isRule) break;  // the walk stops at the satisfied rule above
       }
-      if (step != stop) continue;
-      const double fireFrom = tolerances[rule.conditions * stride + misses];
-      if (!(fireFrom <= limit)) continue;
-      const int r = rule.rule;
-      listed[r >> 6] |= std::uint64_t{1} << (r & 63);
-      fireFromOf[r] = fireFrom;
+      if (step == stop) mark_rule(index, rule.rule, 0.0);
     }
   }
-  // The groups of several attributes interleave: the marks put the rules back in walk order.
-  IndexedCandidate* out = index.candidates.data();
-  int count = 0;
-  const int words = static_cast<int>(index.listed.size());
-  for (int w = 0; w < words; ++w) {
-    std::uint64_t bits = listed[w];
-    if (bits == 0) continue;
-    listed[w] = 0;
-    do {
-      const int r = w * 64 + std::countr_zero(bits);
-      bits &= bits - 1;
-      out[count++] = {r, index.rules[static_cast<std::size_t>(r)].conditions, fireFromOf[r]};
-    } while (bits != 0);
+  return take_marked(index);
+}
+
+// Lists in `index.candidates`, in walk order, the rules that collect_votes reaches at a
+// tolerance of `limit` and that fire at some tolerance up to it, after list_exact listed the
+// first `exact` candidates for this instance. A rule is reached when the instance satisfies
+// its own condition, no rule node above it, and the misses above it stay within the budget;
+// the walk admits the j-th miss when j <= maxNumMismatches and j x 100 / MAX_DEPTH <= the
+// tolerance, and both tests grow with j, so the last miss decides. Returns the number listed.
+int list_within(const Problem& problem, const InstanceVector& instance, RuleIndex& index,
+                double limit, int exact) {
+  if (0.0 <= limit) {
+    for (int i = 0; i < exact; ++i) {
+      mark_rule(index, index.candidates[static_cast<std::size_t>(i)].rule, 0.0);
+    }
   }
-  return count;
+  int maxMisses = 0;
+  while (maxMisses < index.longestPath && maxMisses + 1 <= problem.maxNumMismatches &&
+         static_cast<double>(maxMisses + 1) * 100.0 / MAX_DEPTH <= limit) {
+    ++maxMisses;
+  }
+  const double* tolerances = index.tolerances.data();
+  const int stride = index.longestPath + 1;
+  for (int i = 0; maxMisses > 0 && i < index.pendingCount; ++i) {
+    const PendingRule& pending = index.pending[static_cast<std::size_t>(i)];
+    const GroupedRule& rule = *pending.rule;
+    const PathStep* step = pending.next;
+    const PathStep* stop = index.steps.data() + rule.firstStep + (rule.conditions - 1);
+    int misses = 1;
+    for (; step != stop; ++step) {
+      if (instance[static_cast<std::size_t>(step->attribute)] == step->value) {
+        if (step->isRule) break;  // the walk stops at the satisfied rule above
+      } else if (++misses > maxMisses) {
+        break;
+      }
+    }
+    if (step != stop) continue;
+    const double fireFrom = tolerances[rule.conditions * stride + misses];
+    if (fireFrom <= limit) mark_rule(index, rule.rule, fireFrom);
+  }
+  return take_marked(index);
 }
 
 // The votes of the listed rules that fire at some tolerance: the same rules fire at every
@@ -358,6 +395,8 @@ void prepare_rule_index(const SEtreeNode& root, RuleIndex& index) {
   index.listed.assign((index.rules.size() + 63) / 64, 0);
   index.fireFrom.assign(index.rules.size(), 0.0);
   index.candidates.resize(index.rules.size());
+  index.pending.resize(index.rules.size());
+  index.pendingCount = 0;
 }
 
 int classify_instance(const Problem& problem, const InstanceVector& instance, RuleIndex& index,
@@ -370,23 +409,26 @@ int classify_instance(const Problem& problem, const InstanceVector& instance, Ru
   int result = -1;
   ScoreVector scratch{};
   // The first attempt (exact matching) lists only the rules the instance fits; the rules
-  // for the later ones are listed once, for the largest tolerance the search may try. The
+  // for the later ones are listed once, for the largest tolerance the search may try, going
+  // on from the misses where the first listing stopped. The
   // search often comes back to a set of firing rules it has summed: the votes of the last
   // few sets are kept, and an attempt that would sum one of them again takes them as they
   // are (resolving and tracing them as any attempt does).
   constexpr int KEPT = 4;
   std::array<ListedVotes, KEPT> kept;
   int keptCount = 0;
+  int exact = -1;
   int listed = -1;
   do {
     const double at = static_cast<double>(q);
     const ListedVotes* votes = nullptr;
-    if (q == 0.0f && listed < 0) {
-      const int exact = gather_candidates(problem, instance, index, 0.0);
+    if (exact < 0) {  // the first attempt, at 0
+      exact = list_exact(instance, index);
       sum_listed(problem, index, exact, 0.0, kept[0]);
       votes = &kept[0];
     } else {
-      if (listed < 0) listed = gather_candidates(problem, instance, index, static_cast<double>(hi));
+      if (listed < 0)
+        listed = list_within(problem, instance, index, static_cast<double>(hi), exact);
       for (int k = 0; k < keptCount && votes == nullptr; ++k) {
         const ListedVotes& earlier = kept[static_cast<std::size_t>(k)];
         if (earlier.from <= at && at < earlier.to) votes = &earlier;

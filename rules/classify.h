@@ -49,6 +49,13 @@ struct IndexedCandidate {
   double fireFrom;
 };
 
+// A rule whose scan for an exact fit stopped at its first missed condition, to go on from
+// `next` when misses are admitted.
+struct PendingRule {
+  const GroupedRule* rule;
+  const PathStep* next;
+};
+
 // The rule set below a root, prepared once for a pass of classifications, with the scratch
 // space the classifications share. The rules are held in the order the tree walk meets them
 // and grouped by their own (last) condition: a rule votes only when the instance satisfies
@@ -76,6 +83,8 @@ struct RuleIndex {
   std::vector<std::uint64_t> listed;
   std::vector<double> fireFrom;
   std::vector<IndexedCandidate> candidates;  // one per rule at most
+  std::vector<PendingRule> pending;          // one per rule at most
+  int pendingCount;
 };
 
 // Prepares the rule set below `root` for classify_instance: every node in state RULE other
