@@ -203,8 +203,7 @@ int take_marked(RuleIndex& index) {
     do {
       const int r = w * 64 + std::countr_zero(bits);
       bits &= bits - 1;
-      out[count++] = {r, index.rules[static_cast<std::size_t>(r)].conditions,
-                      index.fireFrom[static_cast<std::size_t>(r)]};
+      out[count++] = {r, index.fireFrom[static_cast<std::size_t>(r)]};
     } while (bits != 0);
   }
   return count;
@@ -308,8 +307,9 @@ void sum_listed(const Problem& problem, const RuleIndex& index, int count, doubl
       continue;
     }
     votes.from = std::max(votes.from, candidate.fireFrom);
-    const SEtreeNode& rule = *index.rules[static_cast<std::size_t>(candidate.rule)].node;
-    const float weight = rule_weight(problem, candidate.conditions);
+    const IndexedRule& indexed = index.rules[static_cast<std::size_t>(candidate.rule)];
+    const SEtreeNode& rule = *indexed.node;
+    const float weight = rule_weight(problem, indexed.conditions);
     for (int c = 0; c < problem.numClasses; ++c) {
       votes.scores[static_cast<std::size_t>(c)] +=
           weight * static_cast<float>(rule.classCounts[static_cast<std::size_t>(c)]);

@@ -45,7 +45,6 @@ struct GroupedRule {
 // every tolerance of at least `fireFrom`.
 struct IndexedCandidate {
   int rule;
-  int conditions;
   double fireFrom;
 };
 
