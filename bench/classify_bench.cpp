@@ -1,6 +1,6 @@
 // Classification speed: 200 rules over 10 attributes (9 tested ones and the class), each
 // instance classified by the bisection on the mismatch tolerance. Instances that some rule
-// fits exactly take one tree walk; the others take up to 8. The in-memory benchmarks time
+// fits exactly take one attempt; the others take up to 8. The in-memory benchmarks time
 // classify_instance alone; the test-pass benchmarks add reading and encoding 1,000,000
 // lines of a data file and writing the result lines (to /dev/null), so the two together
 // show what the line handling costs.
@@ -124,13 +124,15 @@ void classify_in_memory(benchmark::State& state, bool exact) {
   Lcg lcg;
   std::vector<InstanceVector> instances;
   for (int i = 0; i < 4096; ++i) instances.push_back(make_instance(*f, lcg, exact));
+  RuleIndex index{};
+  prepare_rule_index(*f->root, index);
   std::size_t i = 0;
   int classified = 0;
   for (auto _ : state) {
     ScoreVector scores{};
     float percentage = 0.0f;
-    classified += classify_instance(*f->problem, instances[i++ & 4095], *f->root, -1, scores,
-                                    percentage) >= 0;
+    classified +=
+        classify_instance(*f->problem, instances[i++ & 4095], index, scores, percentage) >= 0;
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["classified"] =

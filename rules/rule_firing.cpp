@@ -27,6 +27,7 @@ struct RuleCount {
 
 struct FiringModel {
   const SEtreeNode* root;
+  RuleIndex index;
   std::vector<RuleCount> rules;  // in the depth-first order of the tree
 };
 
@@ -90,8 +91,7 @@ void fired_rules(const Problem& problem, const InstanceVector& instance, const S
 int classify_and_count(Problem& problem, void* model, const InstanceVector& instance,
                        ScoreVector& scores, float& percentage) {
   FiringModel& firing = *static_cast<FiringModel*>(model);
-  const int c =
-      classify_instance(problem, instance, *firing.root, problem.maxResolvents, scores, percentage);
+  const int c = classify_instance(problem, instance, firing.index, scores, percentage);
   if (c < 0) return c;
   std::vector<const SEtreeNode*> fired;
   fired_rules(problem, instance, *firing.root, static_cast<double>(percentage), 0, 0, fired);
@@ -109,7 +109,8 @@ int classify_and_count(Problem& problem, void* model, const InstanceVector& inst
 }  // namespace
 
 TestResult test_rules_with_firing(Problem& problem, const SEtreeNode& root) {
-  FiringModel firing{&root, {}};
+  FiringModel firing{&root, {}, {}};
+  prepare_rule_index(root, firing.index);
   list_rules_of(problem, root, "", firing.rules);
   const TestPass pass{.classify = classify_and_count,
                       .model = &firing,

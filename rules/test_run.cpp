@@ -122,8 +122,7 @@ inline bool same_word(const Name& name, const char* word) {
 // The rule-set classifier of a test pass: exact matches first, then partial ones by bisection.
 int classify_by_rules(Problem& problem, void* model, const InstanceVector& instance,
                       ScoreVector& scores, float& percentage) {
-  const SEtreeNode& root = *static_cast<const SEtreeNode*>(model);
-  return classify_instance(problem, instance, root, problem.maxResolvents, scores, percentage);
+  return classify_instance(problem, instance, *static_cast<RuleIndex*>(model), scores, percentage);
 }
 
 }  // namespace
@@ -295,8 +294,10 @@ TestResult run_test_pass(Problem& problem, const TestPass& pass) {
 
 TestResult test_rules(Problem& problem, const SEtreeNode& root) {
   if (log_item_on(problem, LOG_RULE_FIRING)) return test_rules_with_firing(problem, root);
+  RuleIndex index{};
+  prepare_rule_index(root, index);
   const TestPass pass{.classify = classify_by_rules,
-                      .model = const_cast<SEtreeNode*>(&root),
+                      .model = &index,
                       .writeResult = write_votes_and_percentage,
                       .traceWords = true};
   return run_test_pass(problem, pass);
@@ -340,6 +341,8 @@ int run_test_or_produce(Problem& problem) {
     return -1;
   }
   std::FILE* out = problem.outputStream;
+  RuleIndex index{};
+  prepare_rule_index(*root, index);
   Name words[MAX_ATTRIBUTES];
   InstanceVector instance{};
   int lineNumber = 0;
@@ -348,8 +351,7 @@ int run_test_or_produce(Problem& problem) {
     encode_test_line(problem, words, count, instance);
     ScoreVector scores{};
     float percentage = 0.0f;
-    const int c =
-        classify_instance(problem, instance, *root, problem.maxResolvents, scores, percentage);
+    const int c = classify_instance(problem, instance, index, scores, percentage);
     if (c == -1) {
       std::fprintf(out, "unclassified\n");
     } else {

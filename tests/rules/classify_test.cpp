@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
+#include "rules/rules_file.h"
 #include "tests/rules/tree_builder.h"
 
 namespace corvela::testing {
@@ -200,11 +202,12 @@ TEST(ClassifyInstance, BisectsTowardsTheSmallestTolerance) {
     problem->logItems[LOG_CLASSIFICATION] = 1;
     problem->maxPercentMismatches = c.maxPercent;
     TreeOwner tree{make_sample_tree()};
+    RuleIndex index{};
+    prepare_rule_index(*tree.root, index);
     ScoreVector scores{};
     scores.fill(-7.0f);
     float percentage = -7.0f;
-    EXPECT_EQ(classify_instance(*problem, c.instance, *tree.root, -1, scores, percentage),
-              c.expected)
+    EXPECT_EQ(classify_instance(*problem, c.instance, index, scores, percentage), c.expected)
         << c.what;
     EXPECT_EQ(percentage, c.percentage) << c.what;
     if (c.expected < 0) {
@@ -238,10 +241,11 @@ TEST(ClassifyInstance, HugeOrInfiniteLimitEndsTheSearch) {
     auto problem = make_rules_problem();
     problem->maxPercentMismatches = c.maxPercent;
     TreeOwner tree{make_sample_tree()};
+    RuleIndex index{};
+    prepare_rule_index(*tree.root, index);
     ScoreVector scores{};
     float percentage = -7.0f;
-    EXPECT_EQ(classify_instance(*problem, c.instance, *tree.root, -1, scores, percentage),
-              c.expected)
+    EXPECT_EQ(classify_instance(*problem, c.instance, index, scores, percentage), c.expected)
         << c.what;
     if (c.expected == 1) {
       EXPECT_GE(percentage, 100.0f / 3.0f) << c.what;
@@ -253,22 +257,22 @@ TEST(ClassifyInstance, HugeOrInfiniteLimitEndsTheSearch) {
 TEST(ClassifyInstance, RefusedDecisionTriesALargerTolerance) {
   auto problem = make_rules_problem();
   TreeOwner tree{make_sample_tree()};
+  RuleIndex index{};
+  prepare_rule_index(*tree.root, index);
   // (x, y, x) fits (a0=x) {4,1} exactly; from 66.67 % on the 3-condition rule {1,5} joins
   // with two misses and the votes become {5,6}.
   // Utility minimum 0.85: c0 with 4/5 = 0.8 is refused, then c1 with 6/11 too.
   problem->classMinUtility = 0.85f;
   ScoreVector scores{};
   float percentage = -7.0f;
-  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), *tree.root, -1, scores, percentage),
-            -1);
+  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), index, scores, percentage), -1);
   // Significance minimums: c0 with 4 of 5 at a prior of 0.5 has 6/32 = 0.1875, refused by
   // 0.01; c1 with 6 of 11 has 0.5, accepted below 0.9. Tolerances: 0 and 50 refused, 75
   // accepted, 62.5 refused, 68.75 accepted, then 68.75 - 62.5 = 6.25 ends the search.
   problem->classMinUtility = UNSET_VALUE;
   problem->classMinSignificance[0] = 0.01f;
   problem->classMinSignificance[1] = 0.9f;
-  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), *tree.root, -1, scores, percentage),
-            1);
+  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), index, scores, percentage), 1);
   EXPECT_EQ(percentage, 68.75f);
   EXPECT_EQ(scores[0], 5.0f);
   EXPECT_EQ(scores[1], 6.0f);
@@ -293,10 +297,12 @@ TEST(ClassifyInstance, HundredsOfPartlyMatchingRulesAllVote) {
       if (b != a) add_node(top, b, 0, STATE_RULE, {1, 0}, 0);
     }
   }
+  RuleIndex index{};
+  prepare_rule_index(*tree.root, index);
   InstanceVector instance{};
   ScoreVector scores{};
   float percentage = -7.0f;
-  EXPECT_EQ(classify_instance(*problem, instance, *tree.root, -1, scores, percentage), 0);
+  EXPECT_EQ(classify_instance(*problem, instance, index, scores, percentage), 0);
   EXPECT_EQ(percentage, 50.0f);
   EXPECT_EQ(scores[0], 870.0f);
   EXPECT_EQ(scores[1], 0.0f);
@@ -351,8 +357,10 @@ int walk_attempt(const Problem& problem, const InstanceVector& instance, const S
   return -1;
 }
 
+// The bisection with an attempt that walks the tree at each tolerance: the design's literal
+// walk, or the library's plain walk (classify_at).
 int walk_bisection(const Problem& problem, const InstanceVector& instance, const SEtreeNode& root,
-                   ScoreVector& scores, float& percentage) {
+                   bool plain, ScoreVector& scores, float& percentage) {
   float lo = 0.0f;
   float hi = problem.maxPercentMismatches;
   float q = 0.0f;
@@ -361,7 +369,8 @@ int walk_bisection(const Problem& problem, const InstanceVector& instance, const
   int result = -1;
   ScoreVector scratch{};
   do {
-    const int c = walk_attempt(problem, instance, root, static_cast<double>(q), scratch);
+    const int c = plain ? classify_at(problem, instance, root, static_cast<double>(q), scratch)
+                        : walk_attempt(problem, instance, root, static_cast<double>(q), scratch);
     if (c == -1) {
       lo = q;
     } else {
@@ -374,7 +383,9 @@ int walk_bisection(const Problem& problem, const InstanceVector& instance, const
       if (q - lo < step) break;
       hi = q;
     }
-    q = (lo + hi) / 2.0f;
+    const float next = (lo + hi) / 2.0f;
+    if (next == q) break;
+    q = next;
   } while (hi - lo > step);
   return result;
 }
@@ -387,54 +398,80 @@ struct Lcg {
   }
 };
 
-// A tree over attributes in increasing order, as the search builds it; some rules have
-// children (reached only through a missed rule condition). `keep` of 100 nodes are made.
-void grow(SEtreeNode* node, int firstAttribute, int depth, int keep, Lcg& lcg) {
-  if (depth == 5) return;
-  for (int a = firstAttribute; a < 8; ++a) {
+// A tree over attributes in increasing order below `attributes`, as the search builds it,
+// at most `levels` deep; some rules have children (reached only through a missed rule
+// condition). `keep` of 100 candidate nodes are made.
+void grow(SEtreeNode* node, int firstAttribute, int depth, int levels, int attributes, int keep,
+          Lcg& lcg) {
+  if (depth == levels) return;
+  for (int a = firstAttribute; a < attributes; ++a) {
     for (int v = 0; v < 3; ++v) {
       if (lcg.next(100) >= keep) continue;
-      const bool rule = depth == 4 || (depth > 0 && lcg.next(3) == 0);
-      SEtreeNode* child =
-          add_node(node, a, v, rule ? STATE_RULE : STATE_E,
-                   {lcg.next(9), lcg.next(9), lcg.next(9)}, rule ? lcg.next(3) : 0);
-      if (!rule || lcg.next(4) == 0) grow(child, a + 1, depth + 1, keep, lcg);
+      const bool rule = depth == levels - 1 || (depth > 0 && lcg.next(3) == 0);
+      SEtreeNode* child = add_node(node, a, v, rule ? STATE_RULE : STATE_E,
+                                   {lcg.next(9), lcg.next(9), lcg.next(9)}, rule ? lcg.next(3) : 0);
+      if (!rule || lcg.next(4) == 0) grow(child, a + 1, depth + 1, levels, attributes, keep, lcg);
     }
   }
 }
 
-TEST(ClassifyInstance, SharedWalkGivesWhatAWalkPerAttemptGives) {
+TEST(ClassifyInstance, IndexGivesWhatAWalkPerAttemptGives) {
+  const float inf = std::numeric_limits<float>::infinity();
   struct Setting {
     int keep;  // share of candidate nodes made, in percent
+    int levels;
+    int attributes;
     int weight;
     int criterion;
     float minUtility;
     float minSignificance;
     int maxMismatches;
     float maxPercent;
+    bool reloaded;  // classify by the tree written to a file and read back
   };
   const Setting settings[] = {
-      {50, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, 100},
-      {50, WEIGHT_INVL, RESOLUTION_UTILITY, UNSET_VALUE, 0, 2, 100},
-      {50, WEIGHT_LINE, RESOLUTION_ACCURACY, 0.5f, 0, 3, 60},
-      {50, WEIGHT_INVQ, RESOLUTION_UTILITY, 0.2f, 0.4f, 1, 100},
-      {50, WEIGHT_QUAD, RESOLUTION_ACCURACY, UNSET_VALUE, 0.3f, 4, 250},
-      {50, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 0, 100},
-      // Dense trees reach more rules than the shared walk lists, which then walks again.
-      {90, WEIGHT_INVL, RESOLUTION_ACCURACY, 0.6f, 0, 8, 100},
-      {90, WEIGHT_QUAD, RESOLUTION_UTILITY, UNSET_VALUE, 0.2f, 2, 100},
+      {50, 5, 8, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, 100, false},
+      {50, 5, 8, WEIGHT_INVL, RESOLUTION_UTILITY, UNSET_VALUE, 0, 2, 100, false},
+      {50, 5, 8, WEIGHT_LINE, RESOLUTION_ACCURACY, 0.5f, 0, 3, 60, false},
+      {50, 5, 8, WEIGHT_INVQ, RESOLUTION_UTILITY, 0.2f, 0.4f, 1, 100, false},
+      {50, 5, 8, WEIGHT_QUAD, RESOLUTION_ACCURACY, UNSET_VALUE, 0.3f, 4, 250, false},
+      {50, 5, 8, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 0, 100, false},
+      {50, 5, 8, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, -1, 100, false},
+      // A miss is walked past only from 1 x 100 / 20 = 5 %: below that only exact fits.
+      {50, 5, 8, WEIGHT_LINE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, 4.9f, false},
+      {50, 5, 8, WEIGHT_LINE, RESOLUTION_UTILITY, UNSET_VALUE, 0, 8, 5, false},
+      {50, 5, 8, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, 0, false},
+      {50, 5, 8, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, -10, false},
+      {50, 5, 8, WEIGHT_INVL, RESOLUTION_ACCURACY, UNSET_VALUE, 0.3f, 3, inf, false},
+      // Dense trees: more than 512 rules within reach of one instance.
+      {90, 5, 8, WEIGHT_INVL, RESOLUTION_ACCURACY, 0.6f, 0, 8, 100, false},
+      {90, 5, 8, WEIGHT_QUAD, RESOLUTION_UTILITY, UNSET_VALUE, 0.2f, 2, 100, false},
+      // Long rules: up to 14 conditions, several misses on the way.
+      {22, 14, 14, WEIGHT_INVL, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 20, 100, false},
+      {22, 14, 14, WEIGHT_VOTE, RESOLUTION_UTILITY, 0.3f, 0, 5, 70, false},
+      {30, 8, 8, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, 100, false},
+      {30, 8, 8, WEIGHT_INVL, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, 200, false},
+      {50, 5, 8, WEIGHT_VOTE, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 8, 100, true},
+      {22, 14, 14, WEIGHT_QUAD, RESOLUTION_ACCURACY, UNSET_VALUE, 0, 20, 100, true},
   };
   for (const Setting& s : settings) {
     auto problem = make_rules_problem();
-    problem->numAttributes = 9;
-    for (int a = 0; a < 8; ++a) {
+    problem->numAttributes = s.attributes + 1;
+    for (int a = 0; a < s.attributes; ++a) {
       Attribute& attr = problem->attributes[static_cast<std::size_t>(a)];
+      copy_name(attr.name, ("a" + std::to_string(a)).c_str());
       attr.type = 'N';
       attr.numValues = 3;
+      copy_name(attr.valueNames[0], "x");
+      copy_name(attr.valueNames[1], "y");
+      copy_name(attr.valueNames[2], "z");
     }
-    problem->classAttr = 8;
+    problem->classAttr = s.attributes;
     problem->numClasses = 3;
-    Attribute& cls = problem->attributes[8];
+    Attribute& cls = problem->attributes[static_cast<std::size_t>(s.attributes)];
+    copy_name(cls.name, "class");
+    cls.type = 'N';
+    cls.numValues = 3;
     copy_name(cls.valueNames[0], "c0");
     copy_name(cls.valueNames[1], "c1");
     copy_name(cls.valueNames[2], "c2");
@@ -450,33 +487,56 @@ TEST(ClassifyInstance, SharedWalkGivesWhatAWalkPerAttemptGives) {
     problem->logItems[LOG_CLASSIFICATION] = 1;
     Lcg lcg;
     TreeOwner tree{add_node(nullptr, -1, -1, STATE_E, {0, 0, 0})};
-    grow(tree.root, 0, 0, s.keep, lcg);
+    grow(tree.root, 0, 0, s.levels, s.attributes, s.keep, lcg);
+    TreeOwner reloaded{nullptr};
+    if (s.reloaded) {
+      // Every node is written, rules below rules too, and read back as a new tree.
+      const std::string path = make_temp_dir() + "/full.rul";
+      ASSERT_EQ(write_tree_file(*problem, path.c_str(), *tree.root, false), 0);
+      reloaded.root = load_rules_file(*problem, path.c_str());
+      ASSERT_NE(reloaded.root, nullptr);
+      std::fclose(problem->logStream);
+      problem->logStream = std::tmpfile();
+    }
+    RuleIndex index{};
+    prepare_rule_index(s.reloaded ? *reloaded.root : *tree.root, index);
+    int partial = 0;
     for (int i = 0; i < 300; ++i) {
       InstanceVector instance{};
-      for (int a = 0; a < 8; ++a) {
+      for (int a = 0; a < s.attributes; ++a) {
         instance[static_cast<std::size_t>(a)] = static_cast<float>(lcg.next(4) - (i % 5 == 0));
       }
-      std::FILE* log = problem->logStream;
-      problem->logStream = std::tmpfile();
-      ScoreVector expectedScores{};
-      expectedScores.fill(-7.0f);
-      float expectedPercentage = -7.0f;
-      const int expected =
-          walk_bisection(*problem, instance, *tree.root, expectedScores, expectedPercentage);
-      const std::string expectedTrace = read_stream(problem->logStream);
-      std::fclose(problem->logStream);
-      problem->logStream = std::tmpfile();
-      ScoreVector scores{};
-      scores.fill(-7.0f);
-      float percentage = -7.0f;
-      EXPECT_EQ(classify_instance(*problem, instance, *tree.root, -1, scores, percentage),
-                expected)
-          << s.keep << " " << s.weight << " instance " << i;
-      EXPECT_EQ(percentage, expectedPercentage) << i;
-      EXPECT_EQ(scores, expectedScores) << i;
-      EXPECT_EQ(read_stream(problem->logStream), expectedTrace) << i;
-      std::fclose(problem->logStream);
-      problem->logStream = log;
+      if (i % 7 == 3) instance[static_cast<std::size_t>(lcg.next(s.attributes))] = 0.5f;
+      std::string traces[3];
+      ScoreVector scores[3];
+      float percentages[3];
+      int classes[3];
+      for (int way = 0; way < 3; ++way) {
+        std::FILE* log = problem->logStream;
+        problem->logStream = std::tmpfile();
+        scores[way].fill(-7.0f);
+        percentages[way] = -7.0f;
+        classes[way] =
+            way == 2 ? classify_instance(*problem, instance, index, scores[way], percentages[way])
+                     : walk_bisection(*problem, instance, *tree.root, way == 1, scores[way],
+                                      percentages[way]);
+        traces[way] = read_stream(problem->logStream);
+        std::fclose(problem->logStream);
+        problem->logStream = log;
+      }
+      if (classes[0] >= 0 && percentages[0] > 0.0f) ++partial;
+      for (int way = 1; way < 3; ++way) {
+        EXPECT_EQ(classes[way], classes[0]) << s.keep << " " << s.weight << " instance " << i;
+        EXPECT_EQ(std::memcmp(&percentages[way], &percentages[0], sizeof(float)), 0) << i;
+        EXPECT_EQ(std::memcmp(scores[way].data(), scores[0].data(), sizeof(ScoreVector)), 0) << i;
+        EXPECT_EQ(traces[way], traces[0]) << i;
+      }
+    }
+    // Partial matches decide some instances wherever a miss is admitted and no threshold
+    // refuses a decision.
+    if (s.maxMismatches > 0 && s.maxPercent >= 60.0f && s.minUtility == UNSET_VALUE &&
+        s.minSignificance == 0.0f) {
+      EXPECT_GT(partial, 0) << s.keep << " " << s.levels;
     }
   }
 }
