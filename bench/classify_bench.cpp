@@ -132,7 +132,7 @@ void classify_in_memory(benchmark::State& state, bool exact) {
     ScoreVector scores{};
     float percentage = 0.0f;
     classified +=
-        classify_instance(*f->problem, instances[i++ & 4095], index, scores, percentage) >= 0;
+        classify_indexed(*f->problem, instances[i++ & 4095], index, scores, percentage) >= 0;
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["classified"] =

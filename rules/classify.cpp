@@ -399,68 +399,60 @@ void prepare_rule_index(const SEtreeNode& root, RuleIndex& index) {
   index.pendingCount = 0;
 }
 
-int classify_instance(const Problem& problem, const InstanceVector& instance, RuleIndex& index,
-                      ScoreVector& scores, float& percentage) {
-  float lo = 0.0f;
-  float hi = problem.maxPercentMismatches;
-  float q = 0.0f;
-  const float step = 100.0f / static_cast<float>(problem.numAttributes * problem.numAttributes);
-  float best = 100.0f;
-  int result = -1;
-  ScoreVector scratch{};
+int classify_instance(const Problem& problem, const InstanceVector& instance,
+                      const SEtreeNode& root, int maxResolvents, ScoreVector& scores,
+                      float& percentage) {
+  (void)maxResolvents;  // handed through by design; no step uses it
+  return bisect_tolerance(
+      problem,
+      [&](float q, ScoreVector& attempt) {
+        return classify_at(problem, instance, root, static_cast<double>(q), attempt);
+      },
+      scores, percentage);
+}
+
+int classify_indexed(const Problem& problem, const InstanceVector& instance, RuleIndex& index,
+                     ScoreVector& scores, float& percentage) {
   // The first attempt (exact matching) lists only the rules the instance fits; the rules
-  // for the later ones are listed once, for the largest tolerance the search may try, going
-  // on from the misses where the first listing stopped. The
-  // search often comes back to a set of firing rules it has summed: the votes of the last
-  // few sets are kept, and an attempt that would sum one of them again takes them as they
-  // are (resolving and tracing them as any attempt does).
+  // for the later ones are listed once, for the largest tolerance the search may try (the
+  // second attempt is always made with the whole "max-percent-mismatches" still open),
+  // going on from the misses where the first listing stopped. The search often comes back
+  // to a set of firing rules it has summed: the votes of the last few sets are kept, and an
+  // attempt that would sum one of them again takes them as they are (resolving and tracing
+  // them as any attempt does).
   constexpr int KEPT = 4;
   std::array<ListedVotes, KEPT> kept;
   int keptCount = 0;
   int exact = -1;
   int listed = -1;
-  do {
-    const double at = static_cast<double>(q);
-    const ListedVotes* votes = nullptr;
-    if (exact < 0) {  // the first attempt, at 0
-      exact = list_exact(instance, index);
-      sum_listed(problem, index, exact, 0.0, kept[0]);
-      votes = &kept[0];
-    } else {
-      if (listed < 0)
-        listed = list_within(problem, instance, index, static_cast<double>(hi), exact);
-      for (int k = 0; k < keptCount && votes == nullptr; ++k) {
-        const ListedVotes& earlier = kept[static_cast<std::size_t>(k)];
-        if (earlier.from <= at && at < earlier.to) votes = &earlier;
-      }
-      if (votes == nullptr) {
-        const int slot = keptCount < KEPT ? keptCount++ : KEPT - 1;
-        sum_listed(problem, index, listed, at, kept[static_cast<std::size_t>(slot)]);
-        votes = &kept[static_cast<std::size_t>(slot)];
-      }
-    }
-    scratch = votes->scores;
-    const int c = finish_attempt(problem, votes->fired, scratch);
-    if (c == -1) {
-      lo = q;
-    } else {
-      if (best >= q) {
-        best = q;
-        result = c;
-        percentage = q;
-        scores = scratch;
-      }
-      if (q - lo < step) break;
-      hi = q;
-    }
-    const float next = (lo + hi) / 2.0f;
-    // Far above 100 % (or at an infinite limit) the midpoint can round back onto the
-    // tolerance just tried; that attempt would only repeat itself for ever, so the search
-    // ends there.
-    if (next == q) break;
-    q = next;
-  } while (hi - lo > step);
-  return result;
+  return bisect_tolerance(
+      problem,
+      [&](float q, ScoreVector& attempt) {
+        const double at = static_cast<double>(q);
+        const ListedVotes* votes = nullptr;
+        if (exact < 0) {  // the first attempt, at 0
+          exact = list_exact(instance, index);
+          sum_listed(problem, index, exact, 0.0, kept[0]);
+          votes = &kept[0];
+        } else {
+          if (listed < 0) {
+            listed = list_within(problem, instance, index,
+                                 static_cast<double>(problem.maxPercentMismatches), exact);
+          }
+          for (int k = 0; k < keptCount && votes == nullptr; ++k) {
+            const ListedVotes& earlier = kept[static_cast<std::size_t>(k)];
+            if (earlier.from <= at && at < earlier.to) votes = &earlier;
+          }
+          if (votes == nullptr) {
+            const int slot = keptCount < KEPT ? keptCount++ : KEPT - 1;
+            sum_listed(problem, index, listed, at, kept[static_cast<std::size_t>(slot)]);
+            votes = &kept[static_cast<std::size_t>(slot)];
+          }
+        }
+        attempt = votes->scores;
+        return finish_attempt(problem, votes->fired, attempt);
+      },
+      scores, percentage);
 }
 
 }  // namespace corvela

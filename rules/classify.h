@@ -86,19 +86,66 @@ struct RuleIndex {
   int pendingCount;
 };
 
-// Prepares the rule set below `root` for classify_instance: every node in state RULE other
+// Prepares the rule set below `root` for classify_indexed: every node in state RULE other
 // than the root becomes a rule, whatever made the tree (learning or a rules file). The index
 // refers to the tree's nodes and stays valid as long as the tree is neither changed nor freed.
 void prepare_rule_index(const SEtreeNode& root, RuleIndex& index);
 
-// Classifies an instance by the prepared rule set, searching by bisection for the smallest
-// mismatch tolerance at which the rules decide. Returns the class, or -1 when no tolerance
-// tried gives one; on success `scores` and `percentage` receive the votes and the tolerance
-// of the decision, on -1 they are left alone. Every attempt gives the votes, the sums in
+// The search by bisection for the smallest mismatch tolerance at which the rules decide,
+// the one search every classification of an instance makes. `attempt(q, scores)` makes one
+// attempt at tolerance q (percent): it fills `scores` and returns the class or -1. The
+// tolerances tried start at 0 and halve the open interval up to "max-percent-mismatches",
+// ending when it is narrower than 100 / numAttributes^2. Returns the class of the smallest
+// tolerance that gave one, or -1; on success `scores` and `percentage` receive that
+// attempt's votes and tolerance, on -1 they are left alone.
+template <typename Attempt>
+int bisect_tolerance(const Problem& problem, Attempt&& attempt, ScoreVector& scores,
+                     float& percentage) {
+  float lo = 0.0f;
+  float hi = problem.maxPercentMismatches;
+  float q = 0.0f;
+  const float step = 100.0f / static_cast<float>(problem.numAttributes * problem.numAttributes);
+  float best = 100.0f;
+  int result = -1;
+  ScoreVector scratch{};
+  do {
+    const int c = attempt(q, scratch);
+    if (c == -1) {
+      lo = q;
+    } else {
+      if (best >= q) {
+        best = q;
+        result = c;
+        percentage = q;
+        scores = scratch;
+      }
+      if (q - lo < step) break;
+      hi = q;
+    }
+    const float next = (lo + hi) / 2.0f;
+    // Far above 100 % (or at an infinite limit) the midpoint can round back onto the
+    // tolerance just tried; that attempt would only repeat itself for ever, so the search
+    // ends there.
+    if (next == q) break;
+    q = next;
+  } while (hi - lo > step);
+  return result;
+}
+
+// Classifies an instance by the rule tree below `root`, walking the tree at each tolerance
+// the bisection tries (classify_at). Returns the class, or -1 when no tolerance tried gives
+// one; on success `scores` and `percentage` receive the votes and the tolerance of the
+// decision, on -1 they are left alone. `maxResolvents` is handed through and not used. The
+// plain path: passes over many instances use classify_indexed, which gives the same bits.
+int classify_instance(const Problem& problem, const InstanceVector& instance,
+                      const SEtreeNode& root, int maxResolvents, ScoreVector& scores,
+                      float& percentage);
+
+// As classify_instance, by the prepared rule set: every attempt gives the votes, the sums in
 // the same order, the class and the CLASSIFICATION trace that classify_at gives at its
 // tolerance; the index's scratch space is overwritten.
-int classify_instance(const Problem& problem, const InstanceVector& instance, RuleIndex& index,
-                      ScoreVector& scores, float& percentage);
+int classify_indexed(const Problem& problem, const InstanceVector& instance, RuleIndex& index,
+                     ScoreVector& scores, float& percentage);
 
 // One attempt at tolerance q (percent): zeroes the scores, collects the votes of the rules
 // that fire and resolves them. Returns the class or -1. Writes the CLASSIFICATION trace.

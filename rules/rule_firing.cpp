@@ -91,7 +91,7 @@ void fired_rules(const Problem& problem, const InstanceVector& instance, const S
 int classify_and_count(Problem& problem, void* model, const InstanceVector& instance,
                        ScoreVector& scores, float& percentage) {
   FiringModel& firing = *static_cast<FiringModel*>(model);
-  const int c = classify_instance(problem, instance, firing.index, scores, percentage);
+  const int c = classify_indexed(problem, instance, firing.index, scores, percentage);
   if (c < 0) return c;
   std::vector<const SEtreeNode*> fired;
   fired_rules(problem, instance, *firing.root, static_cast<double>(percentage), 0, 0, fired);

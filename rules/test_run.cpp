@@ -122,7 +122,7 @@ inline bool same_word(const Name& name, const char* word) {
 // The rule-set classifier of a test pass: exact matches first, then partial ones by bisection.
 int classify_by_rules(Problem& problem, void* model, const InstanceVector& instance,
                       ScoreVector& scores, float& percentage) {
-  return classify_instance(problem, instance, *static_cast<RuleIndex*>(model), scores, percentage);
+  return classify_indexed(problem, instance, *static_cast<RuleIndex*>(model), scores, percentage);
 }
 
 }  // namespace
@@ -351,7 +351,7 @@ int run_test_or_produce(Problem& problem) {
     encode_test_line(problem, words, count, instance);
     ScoreVector scores{};
     float percentage = 0.0f;
-    const int c = classify_instance(problem, instance, index, scores, percentage);
+    const int c = classify_indexed(problem, instance, index, scores, percentage);
     if (c == -1) {
       std::fprintf(out, "unclassified\n");
     } else {

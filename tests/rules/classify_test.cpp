@@ -207,7 +207,7 @@ TEST(ClassifyInstance, BisectsTowardsTheSmallestTolerance) {
     ScoreVector scores{};
     scores.fill(-7.0f);
     float percentage = -7.0f;
-    EXPECT_EQ(classify_instance(*problem, c.instance, index, scores, percentage), c.expected)
+    EXPECT_EQ(classify_indexed(*problem, c.instance, index, scores, percentage), c.expected)
         << c.what;
     EXPECT_EQ(percentage, c.percentage) << c.what;
     if (c.expected < 0) {
@@ -245,7 +245,7 @@ TEST(ClassifyInstance, HugeOrInfiniteLimitEndsTheSearch) {
     prepare_rule_index(*tree.root, index);
     ScoreVector scores{};
     float percentage = -7.0f;
-    EXPECT_EQ(classify_instance(*problem, c.instance, index, scores, percentage), c.expected)
+    EXPECT_EQ(classify_indexed(*problem, c.instance, index, scores, percentage), c.expected)
         << c.what;
     if (c.expected == 1) {
       EXPECT_GE(percentage, 100.0f / 3.0f) << c.what;
@@ -265,14 +265,14 @@ TEST(ClassifyInstance, RefusedDecisionTriesALargerTolerance) {
   problem->classMinUtility = 0.85f;
   ScoreVector scores{};
   float percentage = -7.0f;
-  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), index, scores, percentage), -1);
+  EXPECT_EQ(classify_indexed(*problem, instance_of(0, 1, 0), index, scores, percentage), -1);
   // Significance minimums: c0 with 4 of 5 at a prior of 0.5 has 6/32 = 0.1875, refused by
   // 0.01; c1 with 6 of 11 has 0.5, accepted below 0.9. Tolerances: 0 and 50 refused, 75
   // accepted, 62.5 refused, 68.75 accepted, then 68.75 - 62.5 = 6.25 ends the search.
   problem->classMinUtility = UNSET_VALUE;
   problem->classMinSignificance[0] = 0.01f;
   problem->classMinSignificance[1] = 0.9f;
-  EXPECT_EQ(classify_instance(*problem, instance_of(0, 1, 0), index, scores, percentage), 1);
+  EXPECT_EQ(classify_indexed(*problem, instance_of(0, 1, 0), index, scores, percentage), 1);
   EXPECT_EQ(percentage, 68.75f);
   EXPECT_EQ(scores[0], 5.0f);
   EXPECT_EQ(scores[1], 6.0f);
@@ -302,7 +302,7 @@ TEST(ClassifyInstance, HundredsOfPartlyMatchingRulesAllVote) {
   InstanceVector instance{};
   ScoreVector scores{};
   float percentage = -7.0f;
-  EXPECT_EQ(classify_instance(*problem, instance, index, scores, percentage), 0);
+  EXPECT_EQ(classify_indexed(*problem, instance, index, scores, percentage), 0);
   EXPECT_EQ(percentage, 50.0f);
   EXPECT_EQ(scores[0], 870.0f);
   EXPECT_EQ(scores[1], 0.0f);
@@ -357,10 +357,10 @@ int walk_attempt(const Problem& problem, const InstanceVector& instance, const S
   return -1;
 }
 
-// The bisection with an attempt that walks the tree at each tolerance: the design's literal
-// walk, or the library's plain walk (classify_at).
+// The bisection with an attempt that walks the tree at each tolerance by the design's literal
+// walk, written out here as the reference.
 int walk_bisection(const Problem& problem, const InstanceVector& instance, const SEtreeNode& root,
-                   bool plain, ScoreVector& scores, float& percentage) {
+                   ScoreVector& scores, float& percentage) {
   float lo = 0.0f;
   float hi = problem.maxPercentMismatches;
   float q = 0.0f;
@@ -369,8 +369,7 @@ int walk_bisection(const Problem& problem, const InstanceVector& instance, const
   int result = -1;
   ScoreVector scratch{};
   do {
-    const int c = plain ? classify_at(problem, instance, root, static_cast<double>(q), scratch)
-                        : walk_attempt(problem, instance, root, static_cast<double>(q), scratch);
+    const int c = walk_attempt(problem, instance, root, static_cast<double>(q), scratch);
     if (c == -1) {
       lo = q;
     } else {
@@ -516,10 +515,13 @@ TEST(ClassifyInstance, IndexGivesWhatAWalkPerAttemptGives) {
         problem->logStream = std::tmpfile();
         scores[way].fill(-7.0f);
         percentages[way] = -7.0f;
+        // The literal walk, the plain path (classify_at at each tolerance) and the index.
         classes[way] =
-            way == 2 ? classify_instance(*problem, instance, index, scores[way], percentages[way])
-                     : walk_bisection(*problem, instance, *tree.root, way == 1, scores[way],
-                                      percentages[way]);
+            way == 2   ? classify_indexed(*problem, instance, index, scores[way], percentages[way])
+            : way == 1 ? classify_instance(*problem, instance, *tree.root, -1, scores[way],
+                                           percentages[way])
+                       : walk_bisection(*problem, instance, *tree.root, scores[way],
+                                        percentages[way]);
         traces[way] = read_stream(problem->logStream);
         std::fclose(problem->logStream);
         problem->logStream = log;
