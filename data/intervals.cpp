@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "data/discretize.h"
+#include "data/row_sort.h"
 #include "run/log.h"
 
 namespace corvela {
