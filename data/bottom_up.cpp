@@ -65,7 +65,7 @@ int discretize_bottom_up(Problem& problem, DataSet& set, int a) {
 int discretize_chi_merge(Problem& problem, DataSet& set, int a) {
   const int lowest = whole_argument(problem, a, 0);
   const int highest = whole_argument(problem, a, 1);
-  const double alpha = fraction_argument(problem, a, 2);
+  const double alpha = double_argument(problem, a, 2);
   const double threshold = chi_critical(alpha, problem.numClasses - 1, problem);
   std::fprintf(problem.logStream, "Static, Chi-Merge (%d to %d values)\n", lowest, highest);
   print_statistics(problem, a);

@@ -1,6 +1,6 @@
 // Static discretization: the per-attribute dispatch, the statistics and class distribution
-// reports every scheme prints, and the five schemes that need no search ("sigma", "uniform", "uniform-count",
-// "percentage", "percentage-class"). Schemes run while the training set is in its raw layout:
+// reports every scheme prints, and the five schemes that need no search ("sigma", "uniform",
+// "uniform-count", "percentage", "percentage-class"). Schemes run while the training set is in its raw layout:
 // numbers in float columns, the class already coded, every row standing for one line.
 
 #include "data/discretize.h"
@@ -12,6 +12,7 @@
 
 #include "data/discretize_search.h"
 #include "data/row_sort.h"
+#include "data/scheme_args.h"
 #include "run/log.h"
 
 namespace corvela {
@@ -24,43 +25,13 @@ constexpr int kClassLimit = MAX_CLASSES;
 
 bool is_null(const Name& word) { return std::strcmp(word.data(), "null") == 0; }
 
-[[noreturn]] void stop_on_argument(const Problem& problem, int a, int pos, const char* needs) {
-  const Attribute& attr = problem.attributes[a];
-  std::fprintf(problem.logStream, "Corvela: Scheme %s of %s needs %s as argument %d, not %s\n",
-               attr.scheme.data(), attr.name.data(), needs, pos + 1, attr.schemeArgs[pos].data());
-  fatal_exit(problem);
-}
-
-// A whole-number argument read with "%d"; a missing ("null") or non-numeric word stops.
-int int_argument(const Problem& problem, int a, int pos) {
-  int value;
-  if (std::sscanf(problem.attributes[a].schemeArgs[pos].data(), "%d", &value) != 1) {
-    stop_on_argument(problem, a, pos, "a whole number");
-  }
-  return value;
-}
-
-enum class FloatFormat { F, G };
-
-// A fractional argument read with "%f" or "%g"; a missing or non-numeric word stops.
-float float_argument(const Problem& problem, int a, int pos, FloatFormat format) {
-  const char* word = problem.attributes[a].schemeArgs[pos].data();
-  float value;
-  const int read =
-      format == FloatFormat::F ? std::sscanf(word, "%f", &value) : std::sscanf(word, "%g", &value);
-  if (read != 1) {
-    stop_on_argument(problem, a, pos, "a number");
-  }
-  return value;
-}
-
 // Adds the percentage argument `pos` to the running sum of "percentage": each round writes
 // one separator, so the loop ends whatever the percentages; a percentage of 0 puts a
 // separator where the one before is (at the minimum when it comes first). A negative one
 // would point before the first row and stops the program.
 float add_percentage(const Problem& problem, int a, int pos, float sum) {
-  const float percentage = float_argument(problem, a, pos, FloatFormat::G);
-  if (!(percentage >= 0.0f)) stop_on_argument(problem, a, pos, "a percentage of 0 or more");
+  const float percentage = float_argument(problem, a, pos);
+  if (!(percentage >= 0.0f)) refuse_argument(problem, a, pos, "a percentage of 0 or more");
   return sum + percentage;
 }
 
@@ -68,15 +39,9 @@ float add_percentage(const Problem& problem, int a, int pos, float sum) {
 // that does not make the sum grow (zero, negative, or too small to count) would let the loop
 // repeat the same round for ever on a plateau of equal values, so it stops the program.
 float add_class_percentage(const Problem& problem, int a, int pos, float sum) {
-  const float next = sum + float_argument(problem, a, pos, FloatFormat::G);
-  if (!(next > sum)) stop_on_argument(problem, a, pos, "a percentage above 0");
+  const float next = sum + float_argument(problem, a, pos);
+  if (!(next > sum)) refuse_argument(problem, a, pos, "a percentage above 0");
   return next;
-}
-
-[[noreturn]] void stop_on_value_count(const Problem& problem) {
-  std::fprintf(problem.logStream, "Corvela configured to use variables with 2 to %d values\n",
-               MAX_VALUES);
-  fatal_exit(problem);
 }
 
 // A class scheme may give at most MAX_CLASSES values: every class table has that many columns.
@@ -110,10 +75,10 @@ int class_code(const Problem& problem, const DataSet& set, int row) {
 
 int scheme_sigma(Problem& problem, const DataSet& set, int a, int limit) {
   Attribute& attr = problem.attributes[a];
-  int k = int_argument(problem, a, 0);
+  int k = whole_argument(problem, a, 0);
   if (k > 7) k = 7;
-  if (k < 0) stop_on_argument(problem, a, 0, "a number of 0 or more");
-  const float w = float_argument(problem, a, 1, FloatFormat::F);
+  if (k < 0) refuse_argument(problem, a, 0, "a number of 0 or more");
+  const float w = float_argument(problem, a, 1);
   if (!(w > 0.0f)) {
     std::fprintf(problem.logStream, "Interval size in STDs must be positive number\n");
     fatal_exit(problem);
@@ -136,8 +101,8 @@ int scheme_sigma(Problem& problem, const DataSet& set, int a, int limit) {
 
 int scheme_uniform(Problem& problem, const DataSet& set, int a, int limit) {
   Attribute& attr = problem.attributes[a];
-  const int n = int_argument(problem, a, 0);
-  if (n > kAttributeLimit || n < 2) stop_on_value_count(problem);
+  const int n = whole_argument(problem, a, 0);
+  if (n > kAttributeLimit || n < 2) refuse_value_count(problem);
   check_class_count(problem, n, limit);
   attr.numValues = n;
   const float width = (attr.maxValue - attr.minValue) / static_cast<float>(n);
@@ -153,8 +118,8 @@ int scheme_uniform(Problem& problem, const DataSet& set, int a, int limit) {
 
 int scheme_uniform_count(Problem& problem, const DataSet& set, int a, int limit) {
   Attribute& attr = problem.attributes[a];
-  const int n = int_argument(problem, a, 0);
-  if (n > kAttributeLimit || n < 2) stop_on_value_count(problem);
+  const int n = whole_argument(problem, a, 0);
+  if (n > kAttributeLimit || n < 2) refuse_value_count(problem);
   check_class_count(problem, n, limit);
   attr.numValues = n;
   const std::vector<float> values = sorted_values(problem, set, a);
@@ -192,7 +157,7 @@ int scheme_percentage(Problem& problem, const DataSet& set, int a) {
   if (!closed && sum < 100.0f) {
     std::fprintf(problem.logStream, "Percentages sum to %g, adjusting\n", static_cast<double>(sum));
     // Sixteen percentages that stay below 100 would ask for a seventeenth interval.
-    if (i + 1 > MAX_VALUES) stop_on_value_count(problem);
+    if (i + 1 > MAX_VALUES) refuse_value_count(problem);
     attr.numValues = i + 1;
   } else {
     attr.numValues = i;
@@ -206,7 +171,7 @@ int scheme_percentage_class(Problem& problem, const DataSet& set, int a) {
   std::fprintf(problem.logStream, "Static, Percentage-Class\n");
   print_statistics(problem, a);
   const std::vector<int> index = sorted_rows(problem, set, a);
-  const int target = int_argument(problem, a, 0);
+  const int target = whole_argument(problem, a, 0);
   int classRows = 0;
   for (int row = 0; row < set.numInstances; ++row) {
     if (class_code(problem, set, row) == target) ++classRows;

@@ -54,25 +54,10 @@ float class_spread(const int* x, int n) {
   return spread > 0.0f ? std::sqrt(spread) : 0.0f;
 }
 
-int find_word(const char* word, const char* const* words, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (std::strcmp(word, words[i]) == 0) return i;
-  }
-  return -1;
-}
-
 // Orders pairs of neighbours by score and then by list position; a NaN score sorts last and
 // is never chosen, as a NaN never wins a strict comparison.
 float order_key(float score) {
   return std::isnan(score) ? std::numeric_limits<float>::infinity() : score;
-}
-
-[[noreturn]] void stop_on_argument(const Problem& problem, int a, int pos, const char* needs) {
-  const Attribute& attribute = problem.attributes[a];
-  std::fprintf(problem.logStream, "Corvela: Scheme %s of %s needs %s as argument %d, not %s\n",
-               attribute.scheme.data(), attribute.name.data(), needs, pos + 1,
-               attribute.schemeArgs[static_cast<std::size_t>(pos)].data());
-  fatal_exit(problem);
 }
 
 // The nodes of a list by position.
@@ -86,63 +71,6 @@ std::vector<IntervalNode*> list_nodes(IntervalNode* list) {
 }
 
 }  // namespace
-
-int whole_argument(const Problem& problem, int a, int pos) {
-  int value = 0;
-  const char* word = problem.attributes[a].schemeArgs[static_cast<std::size_t>(pos)].data();
-  if (std::sscanf(word, "%d", &value) != 1) stop_on_argument(problem, a, pos, "a whole number");
-  return value;
-}
-
-double fraction_argument(const Problem& problem, int a, int pos) {
-  double value = 0.0;
-  const char* word = problem.attributes[a].schemeArgs[static_cast<std::size_t>(pos)].data();
-  if (std::sscanf(word, "%lf", &value) != 1) stop_on_argument(problem, a, pos, "a number");
-  return value;
-}
-
-int parse_evaluation(const char* word) {
-  static const char* const words[] = {"none", "info-gain"};
-  return find_word(word, words, 2);
-}
-
-int parse_value_factor(const char* word) {
-  static const char* const words[] = {"none", "range", "mean", "sigma"};
-  return find_word(word, words, 4);
-}
-
-int parse_count_factor(const char* word) {
-  static const char* const words[] = {"none", "count", "log", "square", "sqrt", "util"};
-  return find_word(word, words, 6);
-}
-
-int parse_class_factor(const char* word) {
-  static const char* const words[] = {"none", "info-gain", "chi-square", "sigma"};
-  return find_word(word, words, 4);
-}
-
-int read_value_and_count_factors(const Problem& problem, int a, int& valueKind,
-                                 int& countKind) {
-  const Attribute& attribute = problem.attributes[static_cast<std::size_t>(a)];
-  valueKind = parse_value_factor(attribute.schemeArgs[1].data());
-  if (valueKind < 0) {
-    log_failure(problem, "Unknown value factor");
-    return -1;
-  }
-  countKind = parse_count_factor(attribute.schemeArgs[2].data());
-  if (countKind < 0) {
-    std::fprintf(problem.logStream, "Unknown count factor (%s)\n", attribute.schemeArgs[2].data());
-    std::fflush(problem.logStream);
-    return -1;
-  }
-  return 0;
-}
-
-void refuse_value_count(const Problem& problem) {
-  std::fprintf(problem.logStream, "Corvela configured to use variables with 2 to %d values\n",
-               MAX_VALUES);
-  fatal_exit(problem);
-}
 
 IntervalNode* new_interval(const Problem& problem, int first, int last) {
   IntervalNode* node = new (std::nothrow) IntervalNode{};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/dataset.h"
+#include "data/scheme_args.h"
 #include "run/problem.h"
 
 namespace corvela {
@@ -24,43 +25,6 @@ struct SortedColumn {
   std::vector<float> values;
   std::vector<int> classes;
 };
-
-// Words of the enumerated scheme arguments; each parser returns -1 for any other word.
-enum Evaluation : int { EVALUATION_NONE = 0, EVALUATION_INFO_GAIN = 1 };
-enum ValueFactor : int { VALUE_NONE = 0, VALUE_RANGE = 1, VALUE_MEAN = 2, VALUE_SIGMA = 3 };
-enum CountFactor : int {
-  COUNT_NONE = 0,
-  COUNT_COUNT = 1,
-  COUNT_LOG = 2,
-  COUNT_SQUARE = 3,
-  COUNT_SQRT = 4,
-  COUNT_UTIL = 5,
-};
-enum ClassFactor : int {
-  CLASS_NONE = 0,
-  CLASS_INFO_GAIN = 1,
-  CLASS_CHI_SQUARE = 2,
-  CLASS_SIGMA = 3,
-};
-int parse_evaluation(const char* word);
-int parse_value_factor(const char* word);
-int parse_count_factor(const char* word);
-int parse_class_factor(const char* word);
-
-// Reads the value factor (argument 1) and the count factor (argument 2) of attribute a's
-// scheme. Returns 0, or -1 after "Unknown value factor" or "Unknown count factor (%s)\n".
-[[nodiscard]] int read_value_and_count_factors(const Problem& problem, int a, int& valueKind,
-                                               int& countKind);
-
-// Writes "Corvela configured to use variables with 2 to %d values\n" and ends the program.
-[[noreturn]] void refuse_value_count(const Problem& problem);
-
-// A whole-number ("%d") or fractional ("%lf") argument `pos` (from 0) of attribute a's scheme.
-// A missing ("null") or non-numeric word writes "Corvela: Scheme %s of %s needs a whole
-// number as argument %d, not %s" (or "a number"), counting arguments from 1, and ends the
-// program.
-int whole_argument(const Problem& problem, int a, int pos);
-double fraction_argument(const Problem& problem, int a, int pos);
 
 // The chi-square normalizing constants by degrees of freedom 1..13 (entry 0 unused).
 inline constexpr std::array<double, 14> CHI_GAMMA = {0.0,    0.4019, 0.501,    0.402,    0.253,
