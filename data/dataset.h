@@ -44,15 +44,6 @@ struct DataSet {
   std::vector<std::int8_t> columnCodes;
 };
 
-// The float of a numeric field: MISSING_NUMBER for "?", else the number a "%f" read gives.
-// Returns 0 when the field reads as a number, -1 when it does not or when the read gives no
-// finite float ("nan", "inf", "1e39"); the value is then unchanged.
-[[nodiscard]] int parse_number(const char* field, float& value);
-
-// The interval code of x: the first i in 0..numValues-2 with x <= separators[i], else
-// numValues-1. Filler attributes give 0.
-int interval_code(const Attribute& attribute, float x);
-
 // The value of an attribute in a row: the float in `reals` or the code in `codes`.
 // Defined here because every scan of the rows calls it once per row.
 inline float get_value(const DataSet& set, int row, int attribute) {

@@ -13,6 +13,7 @@
 #include "data/discretize_search.h"
 #include "data/row_sort.h"
 #include "data/scheme_args.h"
+#include "data/value_coder.h"
 #include "run/log.h"
 
 namespace corvela {

@@ -18,6 +18,7 @@
 #include "data/discretize.h"
 #include "data/row_sort.h"
 #include "data/statistics.h"
+#include "data/value_coder.h"
 #include "run/line_reader.h"
 #include "run/log.h"
 

@@ -103,7 +103,9 @@ int find_attribute(const Problem& problem, const char* word) {
 int find_value(const Problem& problem, const char* word, int attribute) {
   const Attribute& attr = problem.attributes[attribute];
   for (int v = 0; v < MAX_VALUES; ++v) {
-    if (std::strcmp(attr.valueNames[v].data(), word) == 0) return v;
+    // Most names differ in the first byte, which is compared before the rest.
+    const char* name = attr.valueNames[v].data();
+    if (name[0] == word[0] && std::strcmp(name, word) == 0) return v;
   }
   return -1;
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "run/problem.h"
+
+namespace corvela {
+
+// The float of a numeric field of the training set: MISSING_NUMBER for "?", else the number
+// a "%f" read gives. Returns 0 when the field reads as a number, -1 when it does not or when
+// the read gives no finite float ("nan", "inf", "1e39"); the value is then unchanged.
+[[nodiscard]] int parse_number(const char* field, float& value);
+
+// The interval code of x: the first i in 0..numValues-2 with x <= separators[i], else
+// numValues-1, and 0 for an attribute without values. Filler attributes give 0.
+int interval_code(const Attribute& attribute, float x);
+
+// The code of word `word` of a test or production line for attribute a. A numeric word is
+// read as a number ("?" as MISSING_NUMBER; any "%f" read, infinite or NaN included) and
+// coded by the attribute's intervals: the first i in 0..numValues-2 with x <= separators[i],
+// else numValues-1. A word that is no number codes as -1, like a nominal (or filler) word
+// that names none of the attribute's values.
+int code_test_word(const Problem& problem, int a, const char* word);
+
+}  // namespace corvela
