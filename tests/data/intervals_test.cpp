@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/merge_schemes.h"
+#include "data/split_schemes.h"
 #include "run/log.h"
 #include "tests/support/test_support.h"
 
