@@ -1,7 +1,8 @@
-// Data sets: how the fields of a training line are stored into a row, and the row
-// operations that the loader, the discretization schemes and the learner share. A row lives
-// in two matrices: float columns for numbers still to be discretized, and signed-byte code
-// columns for everything else; `isReal` and `column` say where each attribute is.
+// The one home of the data set's rows: how the fields of a training line are stored into a row
+// (coded by the value coder), and the row operations that the loader, the discretization schemes
+// and the learner share. A row lives in two matrices: float columns for numbers still to be
+// discretized, and signed-byte code columns for everything else; `isReal` and `column` say where
+// each attribute is.
 
 #include "data/dataset.h"
 

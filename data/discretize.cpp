@@ -1,7 +1,8 @@
-// Static discretization: the per-attribute dispatch, the statistics and class distribution
-// reports every scheme prints, and the five schemes that need no search ("sigma", "uniform",
-// "uniform-count", "percentage", "percentage-class"). Schemes run while the training set is in its raw layout:
-// numbers in float columns, the class already coded, every row standing for one line.
+// The one home of the static discretization framework: the per-attribute dispatch, the statistics
+// and class distribution reports every scheme prints, and the five schemes that need no search
+// ("sigma", "uniform", "uniform-count", "percentage", "percentage-class"). Schemes run while the
+// training set is in its raw layout: numbers in float columns, the class already coded, every row
+// standing for one line.
 
 #include "data/discretize.h"
 

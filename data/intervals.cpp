@@ -24,7 +24,6 @@ void merge_next(IntervalNode& node) {
   delete next;
 }
 
-
 // The mean and sigma value factors from 32-bit sums over n positions.
 float value_from_sums(int kind, float sum, float squares, int n) {
   if (n <= 0) return 0.0f;
@@ -33,7 +32,6 @@ float value_from_sums(int kind, float sum, float squares, int n) {
   float spread = squares / static_cast<float>(n) - mean * mean;
   return spread > 0.0f ? std::sqrt(spread) : 0.0f;
 }
-
 
 IntervalNode* new_interval(const Problem& problem, int first, int last) {
   IntervalNode* node = new (std::nothrow) IntervalNode{};
@@ -137,8 +135,8 @@ float class_entropy(const int* x, int n) {
   for (int c = 0; c < n; ++c) {
     if (x[c] > 0) {
       const float share = static_cast<float>(x[c]) / static_cast<float>(total);
-      h = static_cast<float>(static_cast<double>(h) - static_cast<double>(share) *
-                                                          std::log(static_cast<double>(share)));
+      h = static_cast<float>(static_cast<double>(h) -
+                             static_cast<double>(share) * std::log(static_cast<double>(share)));
     }
   }
   return h;

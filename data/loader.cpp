@@ -1,7 +1,7 @@
-// The training set loader. The file is read three times rather than held as text: the first
-// scan counts and checks the lines, the second holds the numbers as floats while the static
-// schemes choose their intervals, and the third stores only codes, one byte per attribute
-// and row. Identical rows are then merged by one sort of row indices and a linear pass.
+// The one home of loading the training set. The file is read three times rather than held as text:
+// the first scan counts and checks the lines, the second holds the numbers as floats while the
+// static schemes choose their intervals, and the third stores only codes, one byte per attribute
+// and row. Identical rows are then merged by the row sort and a linear pass.
 
 #include "data/loader.h"
 

@@ -120,7 +120,7 @@ void merge_pair(NeighbourPairs& pairs, int chosen, const ScoreOf& score_of) {
 struct IntervalSums {
   std::vector<float> sum;
   std::vector<float> squares;
-  std::vector<float> pairSum;      // of the pair last scored under the position
+  std::vector<float> pairSum;  // of the pair last scored under the position
   std::vector<float> pairSquares;
 };
 
@@ -203,7 +203,8 @@ float class_factor(const Problem& problem, const IntervalNode& a, const Interval
            shareA * class_entropy(a.classCounts.data(), numClasses) -
            shareB * class_entropy(b.classCounts.data(), numClasses);
   }
-  return class_spread(merged, numClasses) - shareA * class_spread(a.classCounts.data(), numClasses) -
+  return class_spread(merged, numClasses) -
+         shareA * class_spread(a.classCounts.data(), numClasses) -
          shareB * class_spread(b.classCounts.data(), numClasses);
 }
 

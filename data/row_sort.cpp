@@ -86,8 +86,7 @@ void stable_radix_sort(std::vector<Item>& items, std::vector<Item>& scratch) {
 
 // Splits n entries the way the merge sort does (halves at n/2 until fewer than 20) and
 // stores the start and length of every leaf range, left to right, from `leaves[count]` on.
-void collect_leaves(int start, int n, std::vector<std::array<int, 2>>& leaves,
-                    std::size_t& count) {
+void collect_leaves(int start, int n, std::vector<std::array<int, 2>>& leaves, std::size_t& count) {
   if (n < kExchangeLimit) {
     leaves[count++] = {start, n};
     return;
@@ -214,12 +213,9 @@ struct SortItem {
 // The exchange sort orders by value, equal values by class; the merge by value alone.
 struct ValueOrder {
   bool exchange(const SortItem& earlier, const SortItem& later) const {
-    return later.value < earlier.value ||
-           (later.value == earlier.value && later.cls < earlier.cls);
+    return later.value < earlier.value || (later.value == earlier.value && later.cls < earlier.cls);
   }
-  bool first(const SortItem& head, const SortItem& other) const {
-    return other.value > head.value;
-  }
+  bool first(const SortItem& head, const SortItem& other) const { return other.value > head.value; }
 };
 
 // A row with an unsigned key that orders as its float value does, -0 and 0 alike.

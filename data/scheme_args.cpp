@@ -46,8 +46,7 @@ int parse_class_factor(const char* word) {
   return find_word(word, words, 4);
 }
 
-int read_value_and_count_factors(const Problem& problem, int a, int& valueKind,
-                                 int& countKind) {
+int read_value_and_count_factors(const Problem& problem, int a, int& valueKind, int& countKind) {
   const Attribute& attribute = problem.attributes[static_cast<std::size_t>(a)];
   valueKind = parse_value_factor(attribute.schemeArgs[1].data());
   if (valueKind < 0) {

@@ -18,8 +18,8 @@ namespace corvela {
 
 float count_of(int kind, int leftRows, int rightRows) {
   // g is held as a float; the factors built on it are rounded to float in turn.
-  const float g = static_cast<float>(
-      std::sqrt(static_cast<double>(leftRows) * static_cast<double>(rightRows)));
+  const float g =
+      static_cast<float>(std::sqrt(static_cast<double>(leftRows) * static_cast<double>(rightRows)));
   switch (kind) {
     case COUNT_COUNT:
       return g;
@@ -125,7 +125,6 @@ int split_loop(const Problem& problem, const SortedColumn& column, const Interva
   }
   return count;
 }
-
 
 // Reads the evaluation function, the value and count factors and the number of values N
 // from the attribute's arguments, splits top-down and sets numValues and separators.

@@ -16,8 +16,8 @@ namespace {
 
 using testing::column_of;
 using testing::describe;
-using testing::node_of;
 using testing::make_problem;
+using testing::node_of;
 using testing::read_stream;
 
 TEST(BuildBlocks, RunsOfEqualValuesMergedWhileTheyHoldOneClass) {

@@ -18,9 +18,9 @@ namespace {
 
 using testing::column_of;
 using testing::describe;
-using testing::node_of;
 using testing::make_problem;
 using testing::make_raw_set;
+using testing::node_of;
 using testing::RawRow;
 using testing::read_stream;
 
@@ -731,7 +731,6 @@ TEST(ChiMergeLoop, KeptStatisticsPickTheSamePairsAsAFullScan) {
     }
   }
 }
-
 
 }  // namespace
 }  // namespace corvela

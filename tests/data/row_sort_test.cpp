@@ -139,6 +139,5 @@ TEST(SortRows, AgreesWithTheDocumentedMergeSortOnRandomRows) {
   }
 }
 
-
 }  // namespace
 }  // namespace corvela

@@ -16,9 +16,9 @@ namespace {
 
 using testing::column_of;
 using testing::describe;
-using testing::node_of;
 using testing::make_problem;
 using testing::make_raw_set;
+using testing::node_of;
 using testing::RawRow;
 using testing::read_stream;
 
@@ -327,7 +327,6 @@ TEST(Intervals, SplitThenSeparatorsHalfwayBetweenNeighbours) {
   set_separators(*problem, empty, 0, whole_interval(*problem, empty));
   EXPECT_EQ(problem->attributes[0].numValues, 1);
 }
-
 
 }  // namespace
 }  // namespace corvela

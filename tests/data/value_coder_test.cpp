@@ -78,8 +78,8 @@ TEST(ParseNumber, AgreesWithAFormattedFloatRead) {
 
 TEST(ParseNumber, FieldsThatReadAsNoFiniteFloatAreRefused) {
   // 3.4028236e38 is past the float range's rounding edge, so a "%f" read gives infinity.
-  const char* words[] = {"nan",  "NaN",       "-nan",     "nan(12)",     "inf",     "-INF",
-                         "+Inf", "infinity",  "INFINITYx", "3.4028236e38", "-1e39", "0x1p200"};
+  const char* words[] = {"nan",  "NaN",      "-nan",      "nan(12)",      "inf",   "-INF",
+                         "+Inf", "infinity", "INFINITYx", "3.4028236e38", "-1e39", "0x1p200"};
   for (const char* word : words) {
     float value = 42.0f;
     EXPECT_EQ(parse_number(word, value), -1) << word;
@@ -129,8 +129,8 @@ TEST(CodeTestWord, NumbersAndNamesCodeAsInTheTrainingSet) {
   auto problem = size_and_filler_problem();
   const Attribute& size = problem->attributes[0];
   // Every word the training reader takes codes the same in a test line.
-  const char* numbers[] = {"?", "-1e30", "1.5", "1.50000001", "1.5000002", "2", "3", "3.0",
-                           "3.0000002", "7kg", "1e30", "-0", "0x1p1"};
+  const char* numbers[] = {"?",   "-1e30",     "1.5", "1.50000001", "1.5000002", "2",    "3",
+                           "3.0", "3.0000002", "7kg", "1e30",       "-0",        "0x1p1"};
   for (const char* word : numbers) {
     float x = 0.0f;
     ASSERT_EQ(parse_number(word, x), 0) << word;
