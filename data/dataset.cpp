@@ -1,6 +1,5 @@
-// The one home of the data set's rows: how the fields of a training line are stored into a row
-// (coded by the value coder), and the row operations that the loader, the discretization schemes
-// and the learner share. A row lives in two matrices: float columns for numbers still to be
+// The one home of the data set's rows: the row operations that the loader, the discretization
+// schemes and the learner share. A row lives in two matrices: float columns for numbers still to be
 // discretized, and signed-byte code columns for everything else; `isReal` and `column` say where
 // each attribute is.
 
@@ -13,55 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/value_coder.h"
 #include "run/log.h"
 
 namespace corvela {
-
-int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row, bool final) {
-  const std::size_t r = static_cast<std::size_t>(row);
-  std::int8_t* codeRow =
-      set.codeWidth > 0 ? set.codes.data() + r * static_cast<std::size_t>(set.codeWidth) : nullptr;
-  float* realRow =
-      set.realWidth > 0 ? set.reals.data() + r * static_cast<std::size_t>(set.realWidth) : nullptr;
-  // Stores a value where set_value would: a float column, or a code column.
-  const auto store = [&](int a, float value) {
-    if (set.isReal[a]) {
-      realRow[set.column[a]] = value;
-    } else {
-      codeRow[set.column[a]] = static_cast<std::int8_t>(static_cast<int>(value));
-    }
-  };
-  for (int a = 0; a < set.numAttributes; ++a) {
-    const Attribute& attr = problem.attributes[a];
-    const char* field = fields[a].data();
-    if (attr.type == 'N') {
-      const int code = find_value(problem, field, a);
-      if (code < 0) {
-        std::fprintf(problem.logStream, "Unrecognized value %s for %s (%d) line=%d\n", field,
-                     attr.name.data(), a + 1, row);
-        fatal_exit(problem);
-      }
-      store(a, static_cast<float>(code));
-    } else if (attr.type == 'R') {
-      float x;
-      if (parse_number(field, x) < 0) {
-        std::fprintf(problem.logStream, "Corvela: Not a number %s for %s (%d) line=%d\n", field,
-                     attr.name.data(), a + 1, row);
-        std::fflush(problem.logStream);
-        return -1;
-      }
-      if (final && (attr.discType == 'M' || attr.discType == 'S')) {
-        store(a, static_cast<float>(interval_code(attr, x)));
-      } else {
-        store(a, x);
-      }
-    } else {
-      store(a, 0.0f);
-    }
-  }
-  return 0;
-}
 
 void set_value(DataSet& set, int row, int attribute, float value) {
   const std::size_t r = static_cast<std::size_t>(row);
@@ -158,7 +111,8 @@ void index_value_rows(DataSet& set) {
           static_cast<std::int8_t>(v);
       limit = std::max(limit, (v & (MAX_VALUES - 1)) + 1);
       if (v >= 0 && v < MAX_VALUES) {
-        ++set.valueStart[static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v) + 1];
+        ++set.valueStart[static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v) +
+                         1];
         ++total;
       }
     }

@@ -58,15 +58,6 @@ inline float get_value(const DataSet& set, int row, int attribute) {
 // Stores a value: a float in `reals`, or the value cut to an 8-bit code in `codes`.
 void set_value(DataSet& set, int row, int attribute, float value);
 
-// Stores the fields of one data line into a row. A nominal field becomes the code of the
-// value name it equals; a filler field code 0; a numeric field its float while `final` is
-// false, and its interval code when `final` is true. `row` is also the line number in the
-// messages (counted from 0). An unknown nominal value ends the program after "Unrecognized
-// value %s for %s (%d) line=%d\n"; a numeric field that is neither "?" nor a number writes
-// "Corvela: Not a number %s for %s (%d) line=%d\n" and returns -1. Returns 0 otherwise.
-[[nodiscard]] int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row,
-                             bool final);
-
 // Exchanges the values of every attribute and the counts of two rows (not the balance).
 void swap_rows(DataSet& set, int a, int b);
 

@@ -1,13 +1,16 @@
 // The one coder of data words: how a field of a training, test or production line becomes
-// a number and then an interval code, or a nominal value code. The training loader, the test
-// and produce runs and scope classification all code their lines here; the name lookup
-// itself is find_value, shared with the description and the focus conditions.
+// a number and then an interval code, or a nominal value code, and how a training line is
+// stored into a row. The training loader, the test and produce runs and scope classification
+// all code their lines here; the name lookup itself is find_value, shared with the
+// description and the focus conditions.
 
 #include "data/value_coder.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+
+#include "run/log.h"
 
 namespace corvela {
 
@@ -55,8 +58,11 @@ bool read_plain_decimal(const char* word, float& value) {
   return true;
 }
 
-// The number of a numeric word: MISSING_NUMBER for "?", else what a "%f" read gives, which
-// may be infinite or NaN. Returns 0, or -1 when the word is no number (value unchanged).
+// The number of a numeric word: MISSING_NUMBER for "?", else what a "%f" read gives. Returns
+// 0, or -1 when the word is no number or, with kFiniteOnly, when the read gives no finite
+// float; the value is then unchanged. The training reader takes finite numbers only, the test
+// reader any; each gets its own copy of the reader so that neither pays a call for it.
+template <bool kFiniteOnly>
 int read_number(const char* word, float& value) {
   if (word[0] == '?' && word[1] == '\0') {
     value = MISSING_NUMBER;
@@ -65,6 +71,9 @@ int read_number(const char* word, float& value) {
   if (read_plain_decimal(word, value)) return 0;
   float f;
   if (std::sscanf(word, "%f", &f) != 1) return -1;
+  // "nan", "inf" and numbers beyond the float range read as no number one can count with:
+  // they would make every sum, mean and separator of the attribute NaN or infinite.
+  if (kFiniteOnly && !std::isfinite(f)) return -1;
   value = f;
   return 0;
 }
@@ -82,15 +91,7 @@ int interval_of(const Attribute& attribute, float x) {
 
 }  // namespace
 
-int parse_number(const char* field, float& value) {
-  float f;
-  if (read_number(field, f) < 0) return -1;
-  // "nan", "inf" and numbers beyond the float range read as no number one can count with:
-  // they would make every sum, mean and separator of the attribute NaN or infinite.
-  if (!std::isfinite(f)) return -1;
-  value = f;
-  return 0;
-}
+int parse_number(const char* field, float& value) { return read_number<true>(field, value); }
 
 int interval_code(const Attribute& attribute, float x) {
   if (attribute.type == 'F') return 0;
@@ -104,8 +105,53 @@ int code_test_word(const Problem& problem, int a, const char* word) {
   // "?" reads as the missing number, as in the training set; a word that is no number at
   // all is an unknown value and matches no condition.
   float x = 0.0f;
-  if (read_number(word, x) < 0) return -1;
+  if (read_number<false>(word, x) < 0) return -1;
   return interval_of(attribute, x);
+}
+
+int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row, bool final) {
+  const std::size_t r = static_cast<std::size_t>(row);
+  std::int8_t* codeRow =
+      set.codeWidth > 0 ? set.codes.data() + r * static_cast<std::size_t>(set.codeWidth) : nullptr;
+  float* realRow =
+      set.realWidth > 0 ? set.reals.data() + r * static_cast<std::size_t>(set.realWidth) : nullptr;
+  // Stores a value where set_value would: a float column, or a code column.
+  const auto store = [&](int a, float value) {
+    if (set.isReal[a]) {
+      realRow[set.column[a]] = value;
+    } else {
+      codeRow[set.column[a]] = static_cast<std::int8_t>(static_cast<int>(value));
+    }
+  };
+  for (int a = 0; a < set.numAttributes; ++a) {
+    const Attribute& attr = problem.attributes[a];
+    const char* field = fields[a].data();
+    if (attr.type == 'N') {
+      const int code = find_value(problem, field, a);
+      if (code < 0) {
+        std::fprintf(problem.logStream, "Unrecognized value %s for %s (%d) line=%d\n", field,
+                     attr.name.data(), a + 1, row);
+        fatal_exit(problem);
+      }
+      store(a, static_cast<float>(code));
+    } else if (attr.type == 'R') {
+      float x;
+      if (parse_number(field, x) < 0) {
+        std::fprintf(problem.logStream, "Corvela: Not a number %s for %s (%d) line=%d\n", field,
+                     attr.name.data(), a + 1, row);
+        std::fflush(problem.logStream);
+        return -1;
+      }
+      if (final && (attr.discType == 'M' || attr.discType == 'S')) {
+        store(a, static_cast<float>(interval_code(attr, x)));
+      } else {
+        store(a, x);
+      }
+    } else {
+      store(a, 0.0f);
+    }
+  }
+  return 0;
 }
 
 }  // namespace corvela

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/dataset.h"
 #include "run/problem.h"
 
 namespace corvela {
@@ -12,6 +13,15 @@ namespace corvela {
 // The interval code of x: the first i in 0..numValues-2 with x <= separators[i], else
 // numValues-1, and 0 for an attribute without values. Filler attributes give 0.
 int interval_code(const Attribute& attribute, float x);
+
+// Stores the fields of one data line into a row. A nominal field becomes the code of the
+// value name it equals; a filler field code 0; a numeric field its float while `final` is
+// false, and its interval code when `final` is true. `row` is also the line number in the
+// messages (counted from 0). An unknown nominal value ends the program after "Unrecognized
+// value %s for %s (%d) line=%d\n"; a numeric field that is neither "?" nor a number writes
+// "Corvela: Not a number %s for %s (%d) line=%d\n" and returns -1. Returns 0 otherwise.
+[[nodiscard]] int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row,
+                             bool final);
 
 // The code of word `word` of a test or production line for attribute a. A numeric word is
 // read as a number ("?" as MISSING_NUMBER; any "%f" read, infinite or NaN included) and

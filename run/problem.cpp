@@ -100,14 +100,4 @@ int find_attribute(const Problem& problem, const char* word) {
   return -1;
 }
 
-int find_value(const Problem& problem, const char* word, int attribute) {
-  const Attribute& attr = problem.attributes[attribute];
-  for (int v = 0; v < MAX_VALUES; ++v) {
-    // Most names differ in the first byte, which is compared before the rest.
-    const char* name = attr.valueNames[v].data();
-    if (name[0] == word[0] && std::strcmp(name, word) == 0) return v;
-  }
-  return -1;
-}
-
 }  // namespace corvela

@@ -6,13 +6,20 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "tests/data/dataset_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace corvela {
 namespace {
 
+using testing::coded_set;
+using testing::fill_fields;
 using testing::make_problem;
+using testing::raw_set;
+using testing::read_stream;
+using testing::three_attribute_problem;
 
 // Attributes: 0 "size" R M (separators 1.5 3), 1 "row" F, 2 "colour" N (red green).
 std::unique_ptr<Problem> size_and_filler_problem() {
@@ -158,6 +165,49 @@ TEST(CodeTestWord, NumbersAndNamesCodeAsInTheTrainingSet) {
   problem->attributes[0].numValues = 0;
   EXPECT_EQ(interval_code(problem->attributes[0], 5.0f), 0);
   EXPECT_EQ(code_test_word(*problem, 0, "5"), -1);
+}
+
+TEST(ParseLine, StoresRawNumbersOrIntervalCodes) {
+  auto problem = three_attribute_problem();
+  Name fields[3];
+
+  DataSet raw = raw_set(2);
+  fill_fields(fields, "green", "2.25abc", "anything");
+  ASSERT_EQ(parse_line(*problem, raw, fields, 1, false), 0);
+  EXPECT_EQ(get_value(raw, 1, 0), 1.0f);
+  EXPECT_EQ(get_value(raw, 1, 1), 2.25f);
+  EXPECT_EQ(get_value(raw, 1, 2), 0.0f);
+
+  DataSet coded = coded_set(3, 2);
+  const struct {
+    const char* number;
+    float code;
+  } cases[] = {{"?", 0.0f}, {"1.5", 0.0f}, {"2", 1.0f}, {"3", 1.0f}, {"3.5", 2.0f}};
+  for (const auto& c : cases) {
+    fill_fields(fields, "red", c.number, "x");
+    ASSERT_EQ(parse_line(*problem, coded, fields, 0, true), 0) << c.number;
+    EXPECT_EQ(get_value(coded, 0, 1), c.code) << c.number;
+    EXPECT_EQ(get_value(coded, 0, 0), 0.0f);
+  }
+}
+
+TEST(ParseLine, NumericFieldThatIsNoNumberFailsNamingLineAndAttribute) {
+  auto problem = three_attribute_problem();
+  DataSet raw = raw_set(5);
+  Name fields[3];
+  fill_fields(fields, "red", "tall", "x");
+  EXPECT_EQ(parse_line(*problem, raw, fields, 4, false), -1);
+  EXPECT_EQ(read_stream(problem->logStream), "Corvela: Not a number tall for size (2) line=4\n");
+}
+
+TEST(ParseLineDeathTest, UnknownNominalValueStopsTheProgram) {
+  auto problem = three_attribute_problem();
+  DataSet raw = raw_set(8);
+  Name fields[3];
+  fill_fields(fields, "Red", "1", "x");  // value names match case-sensitively
+  problem->logStream = stderr;
+  EXPECT_EXIT((void)parse_line(*problem, raw, fields, 7, false), ::testing::ExitedWithCode(255),
+              "^Unrecognized value Red for colour \\(1\\) line=7\n$");
 }
 
 }  // namespace
