@@ -91,22 +91,36 @@ int interval_of(const Attribute& attribute, float x) {
 
 }  // namespace
 
-int parse_number(const char* field, float& value) { return read_number<true>(field, value); }
+// These two stay out of line: inlined into parse_line, they crowd its loop over the fields
+// and slow the common nominal field.
+[[gnu::noinline]] int parse_number(const char* field, float& value) {
+  return read_number<true>(field, value);
+}
 
-int interval_code(const Attribute& attribute, float x) {
+[[gnu::noinline]] int interval_code(const Attribute& attribute, float x) {
   if (attribute.type == 'F') return 0;
   const int code = interval_of(attribute, x);
   return code > 0 ? code : 0;
 }
 
-int code_test_word(const Problem& problem, int a, const char* word) {
-  const Attribute& attribute = problem.attributes[static_cast<std::size_t>(a)];
-  if (!attribute.isNumeric) return find_value(problem, word, a);
-  // "?" reads as the missing number, as in the training set; a word that is no number at
-  // all is an unknown value and matches no condition.
-  float x = 0.0f;
-  if (read_number<false>(word, x) < 0) return -1;
-  return interval_of(attribute, x);
+void code_test_line(const Problem& problem, const Name* words, int count, float* codes) {
+  for (int a = 0; a < problem.numAttributes; ++a) {
+    if (a >= count) {
+      codes[a] = -1.0f;  // a short line: the missing fields are unknown values
+      continue;
+    }
+    const char* word = words[a].data();
+    const Attribute& attribute = problem.attributes[static_cast<std::size_t>(a)];
+    if (!attribute.isNumeric) {
+      codes[a] = static_cast<float>(find_value(problem, word, a));
+      continue;
+    }
+    // "?" reads as the missing number, as in the training set; a word that is no number at
+    // all is an unknown value and matches no condition.
+    float x = 0.0f;
+    codes[a] =
+        read_number<false>(word, x) < 0 ? -1.0f : static_cast<float>(interval_of(attribute, x));
+  }
 }
 
 int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row, bool final) {

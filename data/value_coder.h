@@ -23,11 +23,12 @@ int interval_code(const Attribute& attribute, float x);
 [[nodiscard]] int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row,
                              bool final);
 
-// The code of word `word` of a test or production line for attribute a. A numeric word is
-// read as a number ("?" as MISSING_NUMBER; any "%f" read, infinite or NaN included) and
-// coded by the attribute's intervals: the first i in 0..numValues-2 with x <= separators[i],
-// else numValues-1. A word that is no number codes as -1, like a nominal (or filler) word
-// that names none of the attribute's values.
-int code_test_word(const Problem& problem, int a, const char* word);
+// Codes the `count` words of a test or production line into codes[0 .. numAttributes-1].
+// A numeric word is read as a number ("?" as MISSING_NUMBER; any "%f" read, infinite or NaN
+// included) and coded by the attribute's intervals: the first i in 0..numValues-2 with
+// x <= separators[i], else numValues-1. A word that is no number codes as -1, like a nominal
+// (or filler) word that names none of the attribute's values; attributes beyond `count`
+// are -1.
+void code_test_line(const Problem& problem, const Name* words, int count, float* codes);
 
 }  // namespace corvela

@@ -129,14 +129,7 @@ int classify_by_rules(Problem& problem, void* model, const InstanceVector& insta
 
 void encode_test_line(const Problem& problem, const Name* words, int count,
                       InstanceVector& instance) {
-  for (int a = 0; a < problem.numAttributes; ++a) {
-    float& entry = instance[static_cast<std::size_t>(a)];
-    if (a >= count) {
-      entry = -1.0f;  // a short line: the missing fields are unknown values
-      continue;
-    }
-    entry = static_cast<float>(code_test_word(problem, a, words[a].data()));
-  }
+  code_test_line(problem, words, count, instance.data());
 }
 
 void print_classification_table(const Problem& problem, const ClassificationTable& table) {

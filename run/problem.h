@@ -271,10 +271,10 @@ int find_attribute(const Problem& problem, const char* word);
 // here because the loader and the test reader call it for every nominal field of every line.
 inline int find_value(const Problem& problem, const char* word, int attribute) {
   const Attribute& attr = problem.attributes[static_cast<std::size_t>(attribute)];
-  for (std::size_t v = 0; v < MAX_VALUES; ++v) {
+  for (int v = 0; v < MAX_VALUES; ++v) {
     // Most names differ in the first byte, which is compared before the rest.
-    const char* name = attr.valueNames[v].data();
-    if (name[0] == word[0] && std::strcmp(name, word) == 0) return static_cast<int>(v);
+    const char* name = attr.valueNames[static_cast<std::size_t>(v)].data();
+    if (name[0] == word[0] && std::strcmp(name, word) == 0) return v;
   }
   return -1;
 }

@@ -132,7 +132,17 @@ TEST(IntervalCode, EveryIntervalIncludesItsUpperBound) {
   EXPECT_EQ(interval_code(problem->attributes[1], 7.0f), 0);
 }
 
-TEST(CodeTestWord, NumbersAndNamesCodeAsInTheTrainingSet) {
+// The code a test line gives `word` as the field of attribute a, the other fields "?".
+int test_code(const Problem& problem, int a, const char* word) {
+  Name words[3];
+  for (Name& w : words) copy_name(w, "?");
+  copy_name(words[a], word);
+  float codes[3] = {};
+  code_test_line(problem, words, 3, codes);
+  return static_cast<int>(codes[a]);
+}
+
+TEST(CodeTestLine, NumbersAndNamesCodeAsInTheTrainingSet) {
   auto problem = size_and_filler_problem();
   const Attribute& size = problem->attributes[0];
   // Every word the training reader takes codes the same in a test line.
@@ -141,7 +151,7 @@ TEST(CodeTestWord, NumbersAndNamesCodeAsInTheTrainingSet) {
   for (const char* word : numbers) {
     float x = 0.0f;
     ASSERT_EQ(parse_number(word, x), 0) << word;
-    EXPECT_EQ(code_test_word(*problem, 0, word), interval_code(size, x)) << word;
+    EXPECT_EQ(test_code(*problem, 0, word), interval_code(size, x)) << word;
   }
   struct Case {
     int attribute;
@@ -159,12 +169,12 @@ TEST(CodeTestWord, NumbersAndNamesCodeAsInTheTrainingSet) {
                         {.attribute = 2, .word = "gree", .code = -1},
                         {.attribute = 1, .word = "anything", .code = -1}};
   for (const Case& c : cases) {
-    EXPECT_EQ(code_test_word(*problem, c.attribute, c.word), c.code) << c.word;
+    EXPECT_EQ(test_code(*problem, c.attribute, c.word), c.code) << c.word;
   }
   // A numeric attribute without values: the training reader gives 0, a test line -1.
   problem->attributes[0].numValues = 0;
   EXPECT_EQ(interval_code(problem->attributes[0], 5.0f), 0);
-  EXPECT_EQ(code_test_word(*problem, 0, "5"), -1);
+  EXPECT_EQ(test_code(*problem, 0, "5"), -1);
 }
 
 TEST(ParseLine, StoresRawNumbersOrIntervalCodes) {
