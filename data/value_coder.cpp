@@ -25,7 +25,8 @@ constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 24;
 // most ten digits after the point: the integer and the power of ten are exact floats, so one
 // float division rounds exactly once, to the same float a "%f" read gives. Returns false
 // when the word needs the general reader (exponents, hex, inf, nan, long numerals, no digit).
-bool read_plain_decimal(const char* word, float& value) {
+// Inlined into both number readers: a call per numeric field costs more than the reading.
+[[gnu::always_inline]] inline bool read_plain_decimal(const char* word, float& value) {
   const char* p = word;
   bool negative = false;
   if (*p == '+' || *p == '-') {
@@ -91,13 +92,13 @@ int interval_of(const Attribute& attribute, float x) {
 
 }  // namespace
 
-// These two stay out of line: inlined into parse_line, they crowd its loop over the fields
-// and slow the common nominal field.
+// Kept out of line: inlined into parse_line, the number reader crowds its loop over the
+// fields and slows the common nominal field.
 [[gnu::noinline]] int parse_number(const char* field, float& value) {
   return read_number<true>(field, value);
 }
 
-[[gnu::noinline]] int interval_code(const Attribute& attribute, float x) {
+int interval_code(const Attribute& attribute, float x) {
   if (attribute.type == 'F') return 0;
   const int code = interval_of(attribute, x);
   return code > 0 ? code : 0;
