@@ -13,6 +13,7 @@
 #include "data/dataset.h"
 #include "data/discretize.h"
 #include "data/discretize_search.h"
+#include "data/row_sort.h"
 #include "run/problem.h"
 
 namespace {

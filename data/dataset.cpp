@@ -1,7 +1,7 @@
-// Data sets: how a field of a data line becomes a float or a value code, and the row
-// operations that the loader, the discretization schemes and the learner share. A row lives
-// in two matrices: float columns for numbers still to be discretized, and signed-byte code
-// columns for everything else; `isReal` and `column` say where each attribute is.
+// The one home of the data set's rows: the row operations that the loader, the discretization
+// schemes and the learner share. A row lives in two matrices: float columns for numbers still to be
+// discretized, and signed-byte code columns for everything else; `isReal` and `column` say where
+// each attribute is.
 
 #include "data/dataset.h"
 
@@ -15,131 +15,6 @@
 #include "run/log.h"
 
 namespace corvela {
-
-namespace {
-
-// Powers of ten that a float holds exactly (5^10 < 2^24).
-constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 24;
-
-// Plain decimals ([+-]digits[.digits]) whose digits form an integer of at most 2^24 with at
-// most ten digits after the point: the integer and the power of ten are exact floats, so one
-// float division rounds exactly once, to the same float a "%f" read gives. Returns false
-// when the word needs the general reader (exponents, hex, inf, nan, long numerals, no digit).
-bool read_plain_decimal(const char* word, float& value) {
-  const char* p = word;
-  bool negative = false;
-  if (*p == '+' || *p == '-') {
-    negative = (*p == '-');
-    ++p;
-  }
-  std::uint64_t mantissa = 0;
-  int digits = 0;
-  int fractionDigits = 0;
-  while (*p >= '0' && *p <= '9') {
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    if (++digits > 18) return false;
-    ++p;
-  }
-  if (*p == '.') {
-    ++p;
-    while (*p >= '0' && *p <= '9') {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-      ++fractionDigits;
-      if (++digits > 18) return false;
-      ++p;
-    }
-  }
-  if (digits == 0 || fractionDigits > 10 || mantissa > kExactMantissaLimit) return false;
-  // An exponent or a hex prefix makes the read go on past the digits.
-  if (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X') return false;
-  float f = static_cast<float>(mantissa);
-  if (fractionDigits > 0) f /= kExactPowersOfTen[fractionDigits];
-  value = negative ? -f : f;
-  return true;
-}
-
-// The code of the first of the attribute's 16 value names equal to the field, or -1: what
-// find_value gives, with the first byte compared before the rest.
-int value_code(const Attribute& attr, const char* field) {
-  for (int v = 0; v < MAX_VALUES; ++v) {
-    const char* name = attr.valueNames[static_cast<std::size_t>(v)].data();
-    if (name[0] == field[0] && std::strcmp(name, field) == 0) return v;
-  }
-  return -1;
-}
-
-}  // namespace
-
-int parse_number(const char* field, float& value) {
-  if (field[0] == '?' && field[1] == '\0') {
-    value = MISSING_NUMBER;
-    return 0;
-  }
-  if (read_plain_decimal(field, value)) return 0;
-  float f;
-  if (std::sscanf(field, "%f", &f) != 1) return -1;
-  // "nan", "inf" and numbers beyond the float range read as no number one can count with:
-  // they would make every sum, mean and separator of the attribute NaN or infinite.
-  if (!std::isfinite(f)) return -1;
-  value = f;
-  return 0;
-}
-
-int interval_code(const Attribute& attribute, float x) {
-  if (attribute.type == 'F') return 0;
-  const int last = attribute.numValues - 1;
-  for (int i = 0; i < last; ++i) {
-    if (x <= attribute.separators[i]) return i;
-  }
-  return last > 0 ? last : 0;
-}
-
-int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row, bool final) {
-  const std::size_t r = static_cast<std::size_t>(row);
-  std::int8_t* codeRow =
-      set.codeWidth > 0 ? set.codes.data() + r * static_cast<std::size_t>(set.codeWidth) : nullptr;
-  float* realRow =
-      set.realWidth > 0 ? set.reals.data() + r * static_cast<std::size_t>(set.realWidth) : nullptr;
-  // Stores a value where set_value would: a float column, or a code column.
-  const auto store = [&](int a, float value) {
-    if (set.isReal[a]) {
-      realRow[set.column[a]] = value;
-    } else {
-      codeRow[set.column[a]] = static_cast<std::int8_t>(static_cast<int>(value));
-    }
-  };
-  for (int a = 0; a < set.numAttributes; ++a) {
-    const Attribute& attr = problem.attributes[a];
-    const char* field = fields[a].data();
-    if (attr.type == 'N') {
-      const int code = value_code(attr, field);
-      if (code < 0) {
-        std::fprintf(problem.logStream, "Unrecognized value %s for %s (%d) line=%d\n", field,
-                     attr.name.data(), a + 1, row);
-        fatal_exit(problem);
-      }
-      store(a, static_cast<float>(code));
-    } else if (attr.type == 'R') {
-      float x;
-      if (parse_number(field, x) < 0) {
-        std::fprintf(problem.logStream, "Corvela: Not a number %s for %s (%d) line=%d\n", field,
-                     attr.name.data(), a + 1, row);
-        std::fflush(problem.logStream);
-        return -1;
-      }
-      if (final && (attr.discType == 'M' || attr.discType == 'S')) {
-        store(a, static_cast<float>(interval_code(attr, x)));
-      } else {
-        store(a, x);
-      }
-    } else {
-      store(a, 0.0f);
-    }
-  }
-  return 0;
-}
 
 void set_value(DataSet& set, int row, int attribute, float value) {
   const std::size_t r = static_cast<std::size_t>(row);
@@ -236,7 +111,8 @@ void index_value_rows(DataSet& set) {
           static_cast<std::int8_t>(v);
       limit = std::max(limit, (v & (MAX_VALUES - 1)) + 1);
       if (v >= 0 && v < MAX_VALUES) {
-        ++set.valueStart[static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v) + 1];
+        ++set.valueStart[static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v) +
+                         1];
         ++total;
       }
     }

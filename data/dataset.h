@@ -44,15 +44,6 @@ struct DataSet {
   std::vector<std::int8_t> columnCodes;
 };
 
-// The float of a numeric field: MISSING_NUMBER for "?", else the number a "%f" read gives.
-// Returns 0 when the field reads as a number, -1 when it does not or when the read gives no
-// finite float ("nan", "inf", "1e39"); the value is then unchanged.
-[[nodiscard]] int parse_number(const char* field, float& value);
-
-// The interval code of x: the first i in 0..numValues-2 with x <= separators[i], else
-// numValues-1. Filler attributes give 0.
-int interval_code(const Attribute& attribute, float x);
-
 // The value of an attribute in a row: the float in `reals` or the code in `codes`.
 // Defined here because every scan of the rows calls it once per row.
 inline float get_value(const DataSet& set, int row, int attribute) {
@@ -66,15 +57,6 @@ inline float get_value(const DataSet& set, int row, int attribute) {
 
 // Stores a value: a float in `reals`, or the value cut to an 8-bit code in `codes`.
 void set_value(DataSet& set, int row, int attribute, float value);
-
-// Stores the fields of one data line into a row. A nominal field becomes the code of the
-// value name it equals; a filler field code 0; a numeric field its float while `final` is
-// false, and its interval code when `final` is true. `row` is also the line number in the
-// messages (counted from 0). An unknown nominal value ends the program after "Unrecognized
-// value %s for %s (%d) line=%d\n"; a numeric field that is neither "?" nor a number writes
-// "Corvela: Not a number %s for %s (%d) line=%d\n" and returns -1. Returns 0 otherwise.
-[[nodiscard]] int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row,
-                             bool final);
 
 // Exchanges the values of every attribute and the counts of two rows (not the balance).
 void swap_rows(DataSet& set, int a, int b);

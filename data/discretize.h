@@ -24,7 +24,4 @@ void print_statistics(const Problem& problem, int a);
 // Writes the class distribution report of attribute a.
 void print_distribution(const Problem& problem, const DataSet& set, int a);
 
-// Sorts n row indices ascending by the value of attribute a (the documented merge sort).
-void sort_by_attribute(const Problem& problem, const DataSet& set, int* index, int n, int a);
-
 }  // namespace corvela

@@ -1,13 +1,12 @@
-// The training set loader. The file is read three times rather than held as text: the first
-// scan counts and checks the lines, the second holds the numbers as floats while the static
-// schemes choose their intervals, and the third stores only codes, one byte per attribute
-// and row. Identical rows are then merged by one sort of row indices and a linear pass.
+// The one home of loading the training set. The file is read three times rather than held as text:
+// the first scan counts and checks the lines, the second holds the numbers as floats while the
+// static schemes choose their intervals, and the third stores only codes, one byte per attribute
+// and row. Identical rows are then merged by the row sort and a linear pass.
 
 #include "data/loader.h"
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +16,9 @@
 #include <vector>
 
 #include "data/discretize.h"
-#include "data/stable_radix.h"
+#include "data/row_sort.h"
 #include "data/statistics.h"
+#include "data/value_coder.h"
 #include "run/line_reader.h"
 #include "run/log.h"
 
@@ -383,101 +383,6 @@ void report_changed(const Problem& problem, const char* fileName) {
   return 0;
 }
 
-// Row comparison through compare_rows, for any layout.
-struct AnyLayout {
-  const DataSet& set;
-  int operator()(int a, int b) const { return compare_rows(set, a, b); }
-};
-
-// Row comparison of the coded layout whose codes are all 0 .. 127: comparing the bytes as
-// unsigned orders rows exactly as compare_rows does, and far faster.
-struct CodedBytes {
-  const std::int8_t* codes;
-  std::size_t width;
-  int operator()(int a, int b) const {
-    const int c = std::memcmp(codes + static_cast<std::size_t>(a) * width,
-                              codes + static_cast<std::size_t>(b) * width, width);
-    return (c > 0) - (c < 0);
-  }
-};
-
-bool bytes_compare_like_rows(const DataSet& set) {
-  if (set.realWidth != 0 || set.codeWidth != set.numAttributes) return false;
-  for (int a = 0; a < set.numAttributes; ++a) {
-    if (set.isReal[a] || set.column[a] != a) return false;
-  }
-  for (const std::int8_t code : set.codes) {
-    if (code < 0) return false;
-  }
-  return true;
-}
-
-// A row packed four bits an attribute, attribute 0 highest: the keys order as the rows do.
-struct RowKey {
-  std::uint64_t key;
-  int row;
-};
-
-bool rows_fit_in_keys(const DataSet& set) {
-  if (set.numAttributes > 16 || !bytes_compare_like_rows(set)) return false;
-  for (const std::int8_t code : set.codes) {
-    if (code > 15) return false;
-  }
-  return true;
-}
-
-std::uint64_t row_key(const DataSet& set, int row) {
-  const std::int8_t* codes =
-      set.codes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(set.codeWidth);
-  std::uint64_t key = 0;
-  for (int a = 0; a < set.numAttributes; ++a)
-    key = (key << 4) | static_cast<std::uint64_t>(codes[a]);
-  return key;
-}
-
-// The exchange sort of a leaf range, on packed rows.
-void exchange_sort_keys(RowKey* items, int n) {
-  for (int i = 0; i < n - 1; ++i) {
-    for (int p = i + 1; p < n; ++p) {
-      if (items[i].key > items[p].key) {
-        const RowKey t = items[i];
-        items[i] = items[p];
-        items[p] = t;
-      }
-    }
-  }
-}
-
-template <class Compare>
-void merge_rows(int* index, int n, int* scratch, const Compare& compare) {
-  if (n < 20) {
-    for (int i = 0; i < n - 1; ++i) {
-      for (int p = i + 1; p < n; ++p) {
-        if (compare(index[i], index[p]) > 0) {
-          const int t = index[i];
-          index[i] = index[p];
-          index[p] = t;
-        }
-      }
-    }
-    return;
-  }
-  const int h = n / 2;
-  merge_rows(index, h, scratch, compare);
-  merge_rows(index + h, n - h, scratch, compare);
-  int f = 0;
-  int s = h;
-  for (int k = 0; k < n; ++k) {
-    // Equal rows take the second half's entry first.
-    if (f < h && (s >= n || compare(index[f], index[s]) < 0)) {
-      scratch[k] = index[f++];
-    } else {
-      scratch[k] = index[s++];
-    }
-  }
-  for (int k = 0; k < n; ++k) index[k] = scratch[k];
-}
-
 }  // namespace
 
 int load_training_set(Problem& problem, const char* fileName, DataSet& set) {
@@ -486,46 +391,6 @@ int load_training_set(Problem& problem, const char* fileName, DataSet& set) {
     return -1;
   }
   return 0;
-}
-
-void sort_rows(const Problem& problem, const DataSet& set, int* index, int n) {
-  if (n < 2) return;
-  try {
-    if (n >= 20 && rows_fit_in_keys(set)) {
-      // The merge sort sorts its leaf ranges by exchange, and each merge puts the second
-      // half's equal rows before the first half's. So its result is every leaf sorted by
-      // exchange, the leaves laid out last to first, then sorted by row keeping that order
-      // among equal rows: a stable radix sort of the packed rows gives the same order.
-      std::vector<RowKey> items(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i)
-        items[static_cast<std::size_t>(i)] = {row_key(set, index[i]), index[i]};
-      std::vector<std::array<int, 2>> leaves(count_leaves(n));
-      std::size_t numLeaves = 0;
-      collect_leaves(0, n, leaves, numLeaves);
-      std::vector<RowKey> keyed(static_cast<std::size_t>(n));
-      std::size_t k = 0;
-      for (std::size_t l = numLeaves; l-- > 0;) {
-        RowKey* leaf = items.data() + leaves[l][0];
-        exchange_sort_keys(leaf, leaves[l][1]);
-        for (int i = 0; i < leaves[l][1]; ++i) keyed[k++] = leaf[i];
-      }
-      std::vector<RowKey>().swap(items);
-      std::vector<RowKey> scratch;
-      stable_radix_sort(keyed, scratch);
-      for (int i = 0; i < n; ++i) index[i] = keyed[static_cast<std::size_t>(i)].row;
-      return;
-    }
-    std::vector<int> scratch(n >= 20 ? static_cast<std::size_t>(n) : 0);
-    if (bytes_compare_like_rows(set)) {
-      merge_rows(index, n, scratch.data(),
-                 CodedBytes{set.codes.data(), static_cast<std::size_t>(set.codeWidth)});
-    } else {
-      merge_rows(index, n, scratch.data(), AnyLayout{set});
-    }
-  } catch (const std::bad_alloc&) {
-    std::fprintf(problem.logStream, "Corvela: Not enough memory for sort procedure\n");
-    fatal_exit(problem);
-  }
 }
 
 }  // namespace corvela

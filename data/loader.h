@@ -13,10 +13,4 @@ namespace corvela {
 // set's arrays are then given back). An unknown nominal value ends the program.
 [[nodiscard]] int load_training_set(Problem& problem, const char* fileName, DataSet& set);
 
-// Sorts n row indices by compare_rows with the merge sort whose order among equal rows
-// decides which line stands for a group of duplicates: exchange sort below 20 entries,
-// otherwise halves split at n/2, and equal rows take the second half's entry first.
-// A merge array that cannot be had ends the program.
-void sort_rows(const Problem& problem, const DataSet& set, int* index, int n);
-
 }  // namespace corvela

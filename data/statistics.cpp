@@ -1,5 +1,5 @@
-// Two small statistics over a loaded data set, each row weighted by its count: the report of
-// strongly correlated numeric attributes, and the class priors that the rule measures and
+// The one home of two small statistics over a loaded data set, each row weighted by its count: the
+// report of strongly correlated numeric attributes, and the class priors that the rule measures and
 // the rules file use. Sums are kept in floats, as the stored results are.
 
 #include "data/statistics.h"

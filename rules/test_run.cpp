@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/value_coder.h"
 #include "rules/rule_firing.h"
 #include "rules/rules_file.h"
 #include "run/drivers.h"
@@ -114,11 +115,6 @@ char* append_text(char* p, const char* text) {
   return p + length;
 }
 
-// True when a data word equals a value name; most names differ in the first character.
-inline bool same_word(const Name& name, const char* word) {
-  return name[0] == word[0] && std::strcmp(name.data(), word) == 0;
-}
-
 // The rule-set classifier of a test pass: exact matches first, then partial ones by bisection.
 int classify_by_rules(Problem& problem, void* model, const InstanceVector& instance,
                       ScoreVector& scores, float& percentage) {
@@ -129,43 +125,7 @@ int classify_by_rules(Problem& problem, void* model, const InstanceVector& insta
 
 void encode_test_line(const Problem& problem, const Name* words, int count,
                       InstanceVector& instance) {
-  for (int a = 0; a < problem.numAttributes; ++a) {
-    const Attribute& attr = problem.attributes[static_cast<std::size_t>(a)];
-    float& entry = instance[static_cast<std::size_t>(a)];
-    if (a >= count) {
-      entry = -1.0f;  // a short line: the missing fields are unknown values
-      continue;
-    }
-    const char* word = words[a].data();
-    if (attr.isNumeric) {
-      // "?" reads as the missing number, as in the training set; a word that is no number
-      // at all is an unknown value and matches no condition.
-      float x = 0.0f;
-      if (std::strcmp(word, "?") == 0) {
-        x = MISSING_NUMBER;
-      } else if (std::sscanf(word, "%f", &x) != 1) {
-        entry = -1.0f;
-        continue;
-      }
-      int code = attr.numValues - 1;
-      for (int j = 0; j < attr.numValues - 1; ++j) {
-        if (x <= attr.separators[static_cast<std::size_t>(j)]) {
-          code = j;
-          break;
-        }
-      }
-      entry = static_cast<float>(code);
-    } else {
-      int code = -1;
-      for (int v = 0; v < MAX_VALUES; ++v) {
-        if (same_word(attr.valueNames[static_cast<std::size_t>(v)], word)) {
-          code = v;
-          break;
-        }
-      }
-      entry = static_cast<float>(code);
-    }
-  }
+  code_test_line(problem, words, count, instance.data());
 }
 
 void print_classification_table(const Problem& problem, const ClassificationTable& table) {

@@ -36,12 +36,4 @@ int find_attribute(const Problem& problem, const char* word) {
   return -1;
 }
 
-int find_value(const Problem& problem, const char* word, int attribute) {
-  const Attribute& attr = problem.attributes[attribute];
-  for (int v = 0; v < MAX_VALUES; ++v) {
-    if (std::strcmp(attr.valueNames[v].data(), word) == 0) return v;
-  }
-  return -1;
-}
-
 }  // namespace corvela

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace corvela {
 
@@ -267,7 +268,16 @@ void reset_run_state(Problem& problem);
 // Index of the first attribute whose name equals word exactly, or -1.
 int find_attribute(const Problem& problem, const char* word);
 
-// Code of the first of the attribute's 16 value names equal to word exactly, or -1.
-int find_value(const Problem& problem, const char* word, int attribute);
+// Code of the first of the attribute's 16 value names equal to word exactly, or -1. Defined
+// here because the loader and the test reader call it for every nominal field of every line.
+inline int find_value(const Problem& problem, const char* word, int attribute) {
+  const Attribute& attr = problem.attributes[static_cast<std::size_t>(attribute)];
+  for (int v = 0; v < MAX_VALUES; ++v) {
+    // Most names differ in the first byte, which is compared before the rest.
+    const char* name = attr.valueNames[static_cast<std::size_t>(v)].data();
+    if (name[0] == word[0] && std::strcmp(name, word) == 0) return v;
+  }
+  return -1;
+}
 
 }  // namespace corvela

@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/data/raw_data.h"
 #include "tests/support/test_support.h"
 
 namespace corvela {
 namespace {
 
+using testing::documented_sort;
 using testing::make_problem;
+using testing::raw_data;
+using testing::RawData;
 using testing::read_stream;
 
 void set_scheme(Attribute& attr, const char* scheme, std::initializer_list<const char*> args) {
@@ -23,43 +27,6 @@ void set_scheme(Attribute& attr, const char* scheme, std::initializer_list<const
   for (Name& slot : attr.schemeArgs) copy_name(slot, "null");
   int i = 0;
   for (const char* arg : args) copy_name(attr.schemeArgs[i++], arg);
-}
-
-// A training set in its raw layout: numeric attribute 0 "x" in a float column and the
-// nominal class 1 "class" (lo hi) in a code column, every row standing for one line.
-struct RawData {
-  std::unique_ptr<Problem> problem;
-  DataSet set{};
-};
-
-RawData raw_data(const std::vector<float>& xs, const std::vector<int>& classes) {
-  RawData data{make_problem(), {}};
-  Problem& problem = *data.problem;
-  problem.numAttributes = 2;
-  problem.classAttr = 1;
-  problem.numClasses = 2;
-  Attribute& x = problem.attributes[0];
-  copy_name(x.name, "x");
-  x.type = 'R';
-  x.isNumeric = 1;
-  Attribute& cls = problem.attributes[1];
-  copy_name(cls.name, "class");
-  cls.type = 'N';
-  cls.numValues = 2;
-  copy_name(cls.valueNames[0], "lo");
-  copy_name(cls.valueNames[1], "hi");
-
-  DataSet& set = data.set;
-  const int n = static_cast<int>(xs.size());
-  set.capacity = set.numInstances = n;
-  set.numAttributes = 2;
-  set.codeWidth = set.realWidth = 1;
-  set.isReal[0] = 1;
-  set.counts.assign(xs.size(), 1);
-  set.reals = xs;
-  set.codes.assign(xs.size(), 0);
-  for (int r = 0; r < n; ++r) set_value(set, r, 1, static_cast<float>(classes[r]));
-  return data;
 }
 
 // x = 1 .. 10; class lo for x <= 5, hi above.
@@ -104,40 +71,6 @@ TEST(Statistics, EmptySetGivesZeros) {
   EXPECT_EQ(x.maxValue, 0.0f);
   EXPECT_EQ(x.mean, 0.0f);
   EXPECT_EQ(x.stdDev, 0.0f);
-}
-
-TEST(SortByAttribute, ShortRunsExchangeAndBreakTiesByClass) {
-  // Rows 0 and 1 share value 2 and class: the exchange sort is not stable.
-  RawData data = raw_data({2, 2, 1}, {0, 0, 0});
-  int index[] = {0, 1, 2};
-  sort_by_attribute(*data.problem, data.set, index, 3, 0);
-  EXPECT_EQ(std::vector<int>(index, index + 3), (std::vector<int>{2, 1, 0}));
-
-  RawData ties = raw_data({5, 5, 5, 4}, {1, 0, 1, 1});
-  int index2[] = {0, 1, 2, 3};
-  sort_by_attribute(*ties.problem, ties.set, index2, 4, 0);
-  EXPECT_EQ(std::vector<int>(index2, index2 + 4), (std::vector<int>{3, 1, 2, 0}));
-}
-
-TEST(SortByAttribute, MergeTakesTheSecondHalfFirstOnEqualValues) {
-  std::vector<int> classes(20, 1);
-  for (int r = 10; r < 20; ++r) classes[static_cast<std::size_t>(r)] = 0;
-  RawData data = raw_data(std::vector<float>(20, 3.0f), classes);
-  std::vector<int> index(20);
-  for (int i = 0; i < 20; ++i) index[static_cast<std::size_t>(i)] = i;
-  sort_by_attribute(*data.problem, data.set, index.data(), 20, 0);
-  std::vector<int> expected;
-  for (int i = 10; i < 20; ++i) expected.push_back(i);
-  for (int i = 0; i < 10; ++i) expected.push_back(i);
-  EXPECT_EQ(index, expected);
-
-  // Descending values 20 .. 1 come out ascending.
-  std::vector<float> xs;
-  for (int i = 20; i >= 1; --i) xs.push_back(static_cast<float>(i));
-  RawData desc = raw_data(xs, std::vector<int>(20, 0));
-  for (int i = 0; i < 20; ++i) index[static_cast<std::size_t>(i)] = i;
-  sort_by_attribute(*desc.problem, desc.set, index.data(), 20, 0);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(index[static_cast<std::size_t>(i)], 19 - i);
 }
 
 TEST(Distribution, NominalRowsListValueNames) {
@@ -424,65 +357,6 @@ TEST(ClassSchemeDeathTest, MoreThanTenClassesStopTheProgram) {
 
 namespace corvela {
 namespace {
-
-// The row sort by one attribute written plainly as documented: exchange sort below 20
-// entries (smaller value first, equal values by smaller class), else halves at n/2 merged
-// with the second half's head taken unless it is strictly greater.
-void documented_sort(const Problem& problem, const DataSet& set, int* index, int n, int a) {
-  const auto value = [&](int i) { return get_value(set, index[i], a); };
-  const auto cls = [&](int i) { return get_value(set, index[i], problem.classAttr); };
-  if (n < 20) {
-    for (int i = 0; i < n - 1; ++i) {
-      for (int p = i + 1; p < n; ++p) {
-        if (value(p) < value(i) || (value(p) == value(i) && cls(p) < cls(i))) {
-          std::swap(index[i], index[p]);
-        }
-      }
-    }
-    return;
-  }
-  const int h = n / 2;
-  documented_sort(problem, set, index, h, a);
-  documented_sort(problem, set, index + h, n - h, a);
-  std::vector<int> merged;
-  int f = 0;
-  int s = h;
-  while (f < h || s < n) {
-    if (f < h && (s >= n || value(s) > value(f))) {
-      merged.push_back(index[f++]);
-    } else {
-      merged.push_back(index[s++]);
-    }
-  }
-  std::copy(merged.begin(), merged.end(), index);
-}
-
-TEST(SortByAttribute, AgreesWithTheDocumentedMergeSortOnRandomRows) {
-  std::uint32_t state = 7;
-  const auto next = [&state] {
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 32767u);
-  };
-  const float pool[] = {-0.0f, 0.0f, 1.5f, -2.0f, 3.0f, 1e30f, -999999.0f, 7.25f};
-  for (int n : {2, 19, 20, 21, 39, 40, 41, 64, 100, 257, 1000, 4099}) {
-    for (int spread : {2, 8}) {
-      std::vector<float> xs(static_cast<std::size_t>(n));
-      std::vector<int> classes(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i) {
-        xs[static_cast<std::size_t>(i)] = pool[next() % spread];
-        classes[static_cast<std::size_t>(i)] = next() % 2;
-      }
-      RawData data = raw_data(xs, classes);
-      std::vector<int> index(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i) index[static_cast<std::size_t>(i)] = (i * 7919) % n;
-      if (n % 7919 == 0) continue;
-      std::vector<int> expected = index;
-      documented_sort(*data.problem, data.set, expected.data(), n, 0);
-      sort_by_attribute(*data.problem, data.set, index.data(), n, 0);
-      EXPECT_EQ(index, expected) << "n=" << n << " spread=" << spread;
-    }
-  }
-}
 
 TEST(Schemes, PositionSeparatorsAreTheValuesOfTheDocumentedSort) {
   std::uint32_t state = 3;

@@ -1,17 +1,24 @@
+#include "data/split_schemes.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "data/discretize_search.h"
+#include "tests/data/interval_fixture.h"
 #include "tests/support/discretize_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace corvela {
 namespace {
 
+using testing::column_of;
+using testing::describe;
 using testing::make_problem;
 using testing::make_raw_set;
+using testing::node_of;
 using testing::RawRow;
 using testing::read_stream;
 
@@ -223,6 +230,102 @@ TEST(TopDownDeathTest, BadNumberOfValuesStops) {
                 c.message)
         << c.n;
   }
+}
+
+TEST(Factors, CountFactorOfACut) {
+  // L = 4, R = 9: g = 6.
+  struct Case {
+    int kind;
+    int left;
+    int right;
+    float expected;
+  };
+  const Case cases[] = {
+      {COUNT_NONE, 4, 9, 1.0f},
+      {COUNT_COUNT, 4, 9, 6.0f},
+      {COUNT_LOG, 4, 9, std::log(6.0f)},
+      {COUNT_SQUARE, 4, 9, 36.0f},
+      {COUNT_SQRT, 4, 9, std::sqrt(6.0f)},
+      {COUNT_UTIL, 4, 9, 1.0f},
+      {COUNT_LOG, 1, 1, 0.0f},
+      {COUNT_LOG, 0, 5, 0.0f},
+      {COUNT_COUNT, 0, 5, 0.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(count_of(c.kind, c.left, c.right), c.expected) << c.kind;
+  }
+}
+
+TEST(ScoreSplit, EligibilityEvaluationAndFactors) {
+  // H(3,1) = 0.75 ln(4/3) + 0.25 ln 4; left (1,1) has H = ln 2, right (2,0) has 0, so the
+  // gain is H(3,1) - 2 ln 2 / 4 = 0.25 ln 4 + 0.75 ln(4/3) - 0.5 ln 2 = 0.75 ln(4/3).
+  const float gain31 = 0.75f * std::log(4.0f / 3.0f);
+  struct Case {
+    const char* name;
+    int minSupport;
+    int evaluation;
+    int countKind;
+    float valueFactor;
+    std::vector<int> counts;
+    std::vector<int> left;
+    float expected;
+  };
+  const Case cases[] = {
+      {"no class on both sides scores 0", 1, EVALUATION_NONE, COUNT_NONE, 1.0f, {2, 2}, {2, 0}, 0},
+      {"support 0 lets a pure cut in",
+       0,
+       EVALUATION_INFO_GAIN,
+       COUNT_NONE,
+       1.0f,
+       {2, 2},
+       {2, 0},
+       std::log(2.0f)},
+      {"none scores C x V", 1, EVALUATION_NONE, COUNT_COUNT, 3.0f, {3, 1}, {1, 1}, 6.0f},
+      {"info-gain", 1, EVALUATION_INFO_GAIN, COUNT_NONE, 1.0f, {3, 1}, {1, 1}, gain31},
+      {"support above the counts", 2, EVALUATION_INFO_GAIN, COUNT_NONE, 1.0f, {3, 1}, {1, 1}, 0},
+      {"log of one row each side", 0, EVALUATION_NONE, COUNT_LOG, 1.0f, {1, 1}, {1, 0}, 0.0f},
+      {"empty left side", 0, EVALUATION_INFO_GAIN, COUNT_NONE, 1.0f, {2, 2}, {0, 0}, 0.0f},
+      {"empty left side, log", 0, EVALUATION_INFO_GAIN, COUNT_LOG, 1.0f, {2, 2}, {0, 0}, 0.0f},
+      {"empty interval", 0, EVALUATION_INFO_GAIN, COUNT_SQRT, 0.0f, {0, 0}, {0, 0}, 0.0f},
+  };
+  auto problem = make_problem();
+  problem->numClasses = 2;
+  for (const Case& c : cases) {
+    problem->minDiscSupport.fill(c.minSupport);
+    IntervalNode interval = node_of(0, 3, {c.counts[0], c.counts[1]});
+    float score =
+        score_split(*problem, c.evaluation, c.countKind, c.valueFactor, interval, c.left.data());
+    EXPECT_FALSE(std::isnan(score)) << c.name;
+    EXPECT_FLOAT_EQ(score, c.expected) << c.name;
+  }
+}
+
+TEST(ScoreSplit, SupportIsPerClass) {
+  auto problem = make_problem();
+  problem->numClasses = 2;
+  problem->minDiscSupport[0] = 5;  // class a can never qualify
+  IntervalNode interval = node_of(0, 5, {2, 4});
+  const int aOnly[] = {1, 0};
+  const int both[] = {1, 2};
+  EXPECT_EQ(score_split(*problem, EVALUATION_NONE, COUNT_NONE, 1.0f, interval, aOnly), 0.0f);
+  EXPECT_EQ(score_split(*problem, EVALUATION_NONE, COUNT_NONE, 1.0f, interval, both), 1.0f);
+}
+
+TEST(Intervals, SplitThenSeparatorsHalfwayBetweenNeighbours) {
+  auto problem = make_problem();
+  problem->numClasses = 2;
+  SortedColumn column = column_of({1, 2, 4, 8}, {0, 0, 1, 1});
+  IntervalNode* list = whole_interval(*problem, column);
+  const int left[MAX_CLASSES] = {2, 0};
+  split_interval(*problem, *list, 1, left);
+  EXPECT_EQ(describe(list, 2), "0-1:2,0;2-3:0,2;");
+  set_separators(*problem, column, 0, list);
+  EXPECT_EQ(problem->attributes[0].numValues, 2);
+  EXPECT_EQ(problem->attributes[0].separators[0], 3.0f);
+
+  SortedColumn empty;
+  set_separators(*problem, empty, 0, whole_interval(*problem, empty));
+  EXPECT_EQ(problem->attributes[0].numValues, 1);
 }
 
 }  // namespace
