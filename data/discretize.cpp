@@ -237,7 +237,7 @@ int discretize_attributes(Problem& problem, DataSet& set) {
       compute_statistics(problem, set, a);
       print_statistics(problem, a);
       print_distribution(problem, set, a);
-      std::fflush(problem.logStream);
+      log_flush(problem);
     } else if (attr.type == 'N') {
       std::fprintf(problem.logStream, "\nNominal %s (%d values)\n", attr.name.data(),
                    attr.numValues);
@@ -251,10 +251,7 @@ int discretize_attributes(Problem& problem, DataSet& set) {
 
 int discretize_attribute(Problem& problem, DataSet& set, int a) {
   Attribute& attr = problem.attributes[a];
-  if (problem.logLevel >= 2) {
-    std::fprintf(problem.logStream, "\nDiscretizing %s\n", attr.name.data());
-    std::fflush(problem.logStream);
-  }
+  log_flush_at(problem, 2, "\nDiscretizing %s\n", attr.name.data());
   const char* scheme = attr.scheme.data();
   int status;
   if (std::strcmp(scheme, "sigma") == 0) {
@@ -336,10 +333,9 @@ void compute_statistics(Problem& problem, const DataSet& set, int a) {
 
 void print_statistics(const Problem& problem, int a) {
   const Attribute& attr = problem.attributes[a];
-  std::fprintf(problem.logStream, "Min=%g, Max=%g, Avg=%g, STD=%g\n",
+  log_flush_at(problem, 0, "Min=%g, Max=%g, Avg=%g, STD=%g\n",
                static_cast<double>(attr.minValue), static_cast<double>(attr.maxValue),
                static_cast<double>(attr.mean), static_cast<double>(attr.stdDev));
-  std::fflush(problem.logStream);
 }
 
 void print_distribution(const Problem& problem, const DataSet& set, int a) {
@@ -360,8 +356,7 @@ void print_distribution(const Problem& problem, const DataSet& set, int a) {
     if (v >= 0 && v < MAX_VALUES && c >= 0 && c < MAX_CLASSES) ++table[v][c];
   }
 
-  std::fprintf(problem.logStream, numeric ? "Separators:\n" : "Values:\n");
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, numeric ? "Separators:\n" : "Values:\n");
   for (int j = 0; j < rows; ++j) {
     std::fprintf(problem.logStream, " (");
     int total = 0;
@@ -369,8 +364,7 @@ void print_distribution(const Problem& problem, const DataSet& set, int a) {
       std::fprintf(problem.logStream, " %d", table[j][c]);
       total += table[j][c];
     }
-    std::fprintf(problem.logStream, " | %d)", total);
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, " | %d)", total);
     if (!numeric) {
       std::fprintf(problem.logStream, " %s\n", attr.valueNames[static_cast<std::size_t>(j)].data());
     } else if (j < attr.numValues - 1) {
@@ -379,7 +373,7 @@ void print_distribution(const Problem& problem, const DataSet& set, int a) {
     } else {
       std::fprintf(problem.logStream, "\n");
     }
-    std::fflush(problem.logStream);
+    log_flush(problem);
   }
 }
 

@@ -19,17 +19,13 @@
 #include "data/row_sort.h"
 #include "data/statistics.h"
 #include "data/value_coder.h"
+#include "run/file_ptr.h"
 #include "run/line_reader.h"
 #include "run/log.h"
 
 namespace corvela {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // A larger stdio buffer than the default makes each scan cost little more than the read.
 constexpr std::size_t kReadBufferSize = 1 << 20;
@@ -42,12 +38,11 @@ struct Reader {
 };
 
 [[nodiscard]] int open_data_set(const Problem& problem, const char* fileName, Reader& reader) {
-  reader.file.reset(std::fopen(fileName, "r"));
+  reader.file = open_file(fileName, "r");
   if (!reader.file) {
     const int openError = errno;
     log_failure(problem, "Cannot open data set");
-    std::fprintf(problem.logStream, "Data set: %s: %s\n", fileName, std::strerror(openError));
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Data set: %s: %s\n", fileName, std::strerror(openError));
     return -1;
   }
   try {
@@ -61,8 +56,7 @@ struct Reader {
 
 void report_with_file(const Problem& problem, const char* text, const char* fileName) {
   log_failure(problem, text);
-  std::fprintf(problem.logStream, "Data set: %s\n", fileName);
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "Data set: %s\n", fileName);
 }
 
 // The end of the lines of a scan: 0 at the end of the file, -1 after reporting a read that
@@ -72,8 +66,7 @@ void report_with_file(const Problem& problem, const char* text, const char* file
   if (!std::ferror(reader.file.get())) return 0;
   const int readError = errno;
   log_failure(problem, "Cannot open data set");
-  std::fprintf(problem.logStream, "Data set: %s: %s\n", fileName, std::strerror(readError));
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "Data set: %s: %s\n", fileName, std::strerror(readError));
   return -1;
 }
 
@@ -92,10 +85,8 @@ void report_changed(const Problem& problem, const char* fileName) {
   struct stat status;
   if (stat(fileName, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
     log_failure(problem, "Cannot open data set");
-    std::fprintf(problem.logStream,
-                 "Data set: %s: not a regular file (a training set is read three times)\n",
+    log_flush_at(problem, 0, "Data set: %s: not a regular file (a training set is read three times)\n",
                  fileName);
-    std::fflush(problem.logStream);
     return -1;
   }
   Reader reader;
@@ -155,8 +146,7 @@ void report_changed(const Problem& problem, const char* fileName) {
       return -1;
     }
     if (parse_line(problem, set, fields, row, final) < 0) {
-      std::fprintf(problem.logStream, "Data set: %s\n", fileName);
-      std::fflush(problem.logStream);
+      log_flush_at(problem, 0, "Data set: %s\n", fileName);
       return -1;
     }
     if (final) set.counts[static_cast<std::size_t>(row)] = 1;
@@ -218,15 +208,13 @@ void report_changed(const Problem& problem, const char* fileName) {
   compute_statistics(problem, set, c);
   if (cls.discType == 'S') {
     if (discretize_class(problem, set) < 0) {
-      std::fprintf(problem.logStream, "Class discretization failed");
-      std::fflush(problem.logStream);
+      log_flush_at(problem, 0, "Class discretization failed");
       return -1;
     }
     problem.numClasses = cls.numValues;
   } else {
-    std::fprintf(problem.logStream, "\nDiscretizing Class Variable %s manually (%d values)\n",
+    log_flush_at(problem, 0, "\nDiscretizing Class Variable %s manually (%d values)\n",
                  cls.name.data(), cls.numValues);
-    std::fflush(problem.logStream);
     print_statistics(problem, c);
   }
   const int target = set.codeWidth - 1;
@@ -245,7 +233,7 @@ void report_changed(const Problem& problem, const char* fileName) {
 [[nodiscard]] int code_and_merge(Problem& problem, const char* fileName, DataSet& set, int n) {
   const bool memAlloc = log_item_on(problem, LOG_MEM_ALLOC);
   const int numAttributes = problem.numAttributes;
-  if (problem.logLevel >= 5) log_failure(problem, "Third scan: removing duplicates");
+  log_progress(problem, 5, "Third scan: removing duplicates");
   set.codeWidth = numAttributes;
   set.realWidth = 0;
   for (int a = 0; a < numAttributes; ++a) {
@@ -253,8 +241,7 @@ void report_changed(const Problem& problem, const char* fileName) {
     set.column[a] = a;
   }
   if (memAlloc) {
-    std::fprintf(problem.logStream, "Allocating memory (%d)...", set.capacity);
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Allocating memory (%d)...", set.capacity);
   }
   const std::size_t rows = static_cast<std::size_t>(n);
   try {
@@ -266,8 +253,7 @@ void report_changed(const Problem& problem, const char* fileName) {
   try {
     set.counts.assign(rows, 1);
   } catch (const std::bad_alloc&) {
-    std::fprintf(problem.logStream, "Not enough memory for data set (3)\n");
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Not enough memory for data set (3)\n");
     return -1;
   }
   if (memAlloc) std::fprintf(problem.logStream, "Done\n");
@@ -304,10 +290,7 @@ void report_changed(const Problem& problem, const char* fileName) {
   for (int v = 0; v < n; ++v) {
     if (set.counts[static_cast<std::size_t>(v)] > 0) swap_rows(set, v, t++);
   }
-  if (problem.logLevel >= 2) {
-    std::fprintf(problem.logStream, "Found %d distinct instances (out of %d)\n", t, n);
-    std::fflush(problem.logStream);
-  }
+  log_flush_at(problem, 2, "Found %d distinct instances (out of %d)\n", t, n);
   set.numInstances = t;
   set.capacity = t + 1;
   problem.numDistinct = t;
@@ -342,11 +325,8 @@ void report_changed(const Problem& problem, const char* fileName) {
 }
 
 [[nodiscard]] int load(Problem& problem, const char* fileName, DataSet& set) {
-  log_failure(problem, "Loading training set\n");
-  if (problem.logLevel >= 5) {
-    std::fprintf(problem.logStream, "First scan: determine sizes");
-    std::fflush(problem.logStream);
-  }
+  log_progress(problem, 0, "Loading training set\n");
+  log_flush_at(problem, 5, "First scan: determine sizes");
   int n = 0;
   if (count_instances(problem, fileName, n) < 0) return -1;
   log_at(problem, 5, "-->%d\n", n);
@@ -373,13 +353,13 @@ void report_changed(const Problem& problem, const char* fileName) {
 
   if (code_and_merge(problem, fileName, set, n) < 0) return -1;
 
-  if (problem.logLevel >= 5) log_failure(problem, "Done loading training set");
-  if (problem.logLevel >= 9) print_training_set(problem.logStream, set);
+  log_progress(problem, 5, "Done loading training set");
+  if (log_on(problem, 9)) print_training_set(problem.logStream, set);
   if (log_item_on(problem, LOG_DISCRETE_CORRELATION)) {
     std::fprintf(problem.logStream, "Testing correlations after discretization\n");
     print_correlations(problem, set);
   }
-  std::fflush(problem.logStream);
+  log_flush(problem);
   return 0;
 }
 

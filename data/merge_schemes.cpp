@@ -172,8 +172,7 @@ int print_pair_statistics(const Problem& problem, const NeighbourPairs& pairs, i
     for (int c = 0; c < problem.numClasses; ++c) {
       std::fprintf(problem.logStream, " %d", a.classCounts[c] + b.classCounts[c]);
     }
-    std::fprintf(problem.logStream, " ) ");
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, " ) ");
     if (i == chosen) chosenOrdinal = ordinal;
     ++ordinal;
   }
@@ -371,7 +370,7 @@ int chi_merge_loop(const Problem& problem, int lowest, int highest, double thres
       chosen = pairs.order.begin()->second;
     }
     int chosenOrdinal = 0;
-    if (problem.logLevel >= 9) chosenOrdinal = print_pair_statistics(problem, pairs, chosen);
+    if (log_on(problem, 9)) chosenOrdinal = print_pair_statistics(problem, pairs, chosen);
     // Between the lowest and the highest number of values a pair is merged only while its
     // classes do not differ significantly: the round stops when the smallest statistic, that
     // of the pair about to be merged, is at least the threshold.
@@ -390,32 +389,28 @@ int chi_merge_loop(const Problem& problem, int lowest, int highest, double thres
 // ends the program for N outside 2..16 and on memory failure.
 int discretize_bottom_up(Problem& problem, DataSet& set, int a) {
   const Attribute& attribute = problem.attributes[a];
-  log_at(problem, 6, "Class Factor=%s  ", attribute.schemeArgs[0].data());
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 6, "Class Factor=%s  ", attribute.schemeArgs[0].data());
   const int classKind = parse_class_factor(attribute.schemeArgs[0].data());
   if (classKind < 0) {
     std::fprintf(problem.logStream, "\n");
     log_failure(problem, "Unknown class factor");
     return -1;
   }
-  log_at(problem, 6, "Value Factor=%s  ", attribute.schemeArgs[1].data());
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 6, "Value Factor=%s  ", attribute.schemeArgs[1].data());
   const int valueKind = parse_value_factor(attribute.schemeArgs[1].data());
   if (valueKind < 0) {
     log_failure(problem, "Unknown value factor");
     return -1;
   }
-  log_at(problem, 6, "Count Factor=%s\n", attribute.schemeArgs[2].data());
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 6, "Count Factor=%s\n", attribute.schemeArgs[2].data());
   const int countKind = parse_count_factor(attribute.schemeArgs[2].data());
   if (countKind < 0) {
-    std::fprintf(problem.logStream, "Unknown count factor (%s)\n", attribute.schemeArgs[2].data());
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Unknown count factor (%s)\n", attribute.schemeArgs[2].data());
     return -1;
   }
   const int numValues = whole_argument(problem, a, 3);
   if (numValues > MAX_VALUES || numValues < 2) refuse_value_count(problem);
-  if (problem.logLevel >= 2) {
+  if (log_on(problem, 2)) {
     std::fprintf(problem.logStream, "Static, Bottom Up Clustering (%d values)\n", numValues);
     print_statistics(problem, a);
   }
@@ -423,11 +418,10 @@ int discretize_bottom_up(Problem& problem, DataSet& set, int a) {
   SortedColumn column = sort_column(problem, set, a, "Not enough memory (static discretization)");
   int count = 0;
   IntervalNode* blocks = build_blocks(problem, column, count);
-  log_at(problem, 5, "Found %d pure intervals.\n", count);
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 5, "Found %d pure intervals.\n", count);
   merge_loop(problem, column, classKind, valueKind, countKind, numValues, count, blocks);
   set_separators(problem, column, a, blocks);
-  if (problem.logLevel >= 2) print_distribution(problem, set, a);
+  if (log_on(problem, 2)) print_distribution(problem, set, a);
   return 0;
 }
 
@@ -447,11 +441,10 @@ int discretize_chi_merge(Problem& problem, DataSet& set, int a) {
   SortedColumn column = sort_column(problem, set, a, "Not enough memory (static discretization)");
   int count = 0;
   IntervalNode* blocks = build_blocks(problem, column, count);
-  log_at(problem, 5, "Found %d pure intervals.\n", count);
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 5, "Found %d pure intervals.\n", count);
   chi_merge_loop(problem, lowest, highest, threshold, count, blocks);
   set_separators(problem, column, a, blocks);
-  if (problem.logLevel >= 2) print_distribution(problem, set, a);
+  if (log_on(problem, 2)) print_distribution(problem, set, a);
   return 0;
 }
 
@@ -484,7 +477,7 @@ int discretize_top_down_bottom_up(Problem& problem, DataSet& set, int a) {
   const int classKind = evaluation == EVALUATION_INFO_GAIN ? CLASS_INFO_GAIN : CLASS_NONE;
   merge_loop(problem, column, classKind, valueKind, countKind, numValues, count, intervals);
   set_separators(problem, column, a, intervals);
-  if (problem.logLevel >= 2) print_distribution(problem, set, a);
+  if (log_on(problem, 2)) print_distribution(problem, set, a);
   free_intervals(blocks);
   return 0;
 }

@@ -55,8 +55,7 @@ int read_value_and_count_factors(const Problem& problem, int a, int& valueKind, 
   }
   countKind = parse_count_factor(attribute.schemeArgs[2].data());
   if (countKind < 0) {
-    std::fprintf(problem.logStream, "Unknown count factor (%s)\n", attribute.schemeArgs[2].data());
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Unknown count factor (%s)\n", attribute.schemeArgs[2].data());
     return -1;
   }
   return 0;

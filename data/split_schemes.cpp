@@ -80,10 +80,10 @@ int split_loop(const Problem& problem, const SortedColumn& column, const Interva
                int countKind) {
   const float* values = column.values.data();
   while (count < target) {
-    if (problem.logLevel >= 9) {
+    if (log_on(problem, 9)) {
       std::fprintf(problem.logStream, "--\n");
       print_intervals(problem, column, intervals);
-      std::fflush(problem.logStream);
+      log_flush(problem);
     }
     float best = 0.0f;
     IntervalNode* bestInterval = nullptr;
@@ -114,12 +114,11 @@ int split_loop(const Problem& problem, const SortedColumn& column, const Interva
       if (block != nullptr) block = block->next;  // the interval's last block: no cut after it
     }
     if (bestInterval == nullptr) {
-      log_at(problem, 6, "No eligible splits\n");
-      std::fflush(problem.logStream);
+      log_flush_at(problem, 6, "No eligible splits\n");
       break;
     }
     log_at(problem, 6, "Splitting at %g; score=%g\n", values[bestCut], best);
-    std::fflush(problem.logStream);
+    log_flush(problem);
     split_interval(problem, *bestInterval, bestCut, bestLeft);
     ++count;
   }

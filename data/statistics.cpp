@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "run/log.h"
+
 namespace corvela {
 
 namespace {
@@ -48,25 +50,22 @@ float correlation(const DataSet& set, int a, int b) {
 
 void print_correlations(const Problem& problem, const DataSet& set) {
   for (int i = 0; i < problem.numAttributes; ++i) {
-    std::fprintf(problem.logStream, "Correlations for %s\n", problem.attributes[i].name.data());
-    std::fflush(problem.logStream);
+    log_flush_at(problem, 0, "Correlations for %s\n", problem.attributes[i].name.data());
     if (i == problem.classAttr || problem.attributes[i].type != 'R') continue;
     for (int j = i + 1; j < problem.numAttributes; ++j) {
       if (j == problem.classAttr || problem.attributes[j].type != 'R') continue;
       const float r = correlation(set, i, j);
       // Compared with the float nearest 0.9, so that a coefficient of 0.9 is listed.
       if (r >= 0.9f || r <= -0.9f) {
-        std::fprintf(problem.logStream, "Corr(%s,%s)=%g\n", problem.attributes[i].name.data(),
+        log_flush_at(problem, 0, "Corr(%s,%s)=%g\n", problem.attributes[i].name.data(),
                      problem.attributes[j].name.data(), static_cast<double>(r));
-        std::fflush(problem.logStream);
       }
     }
   }
 }
 
 void compute_priors(Problem& problem, const DataSet& set) {
-  std::fprintf(problem.logStream, "Computing Priors, n=%d :", set.numInstances);
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "Computing Priors, n=%d :", set.numInstances);
   problem.classPriors.fill(0.0f);
   const int classAttr = problem.classAttr;
   for (int row = 0; row < set.numInstances; ++row) {
@@ -85,8 +84,7 @@ void compute_priors(Problem& problem, const DataSet& set) {
     if (total > 0.0f) prior /= total;
     std::fprintf(problem.logStream, "%g ", static_cast<double>(prior));
   }
-  std::fprintf(problem.logStream, "\n");
-  std::fflush(problem.logStream);
+  log_flush_at(problem, 0, "\n");
 }
 
 }  // namespace corvela

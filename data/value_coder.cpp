@@ -152,9 +152,8 @@ int parse_line(const Problem& problem, DataSet& set, const Name* fields, int row
     } else if (attr.type == 'R') {
       float x;
       if (parse_number(field, x) < 0) {
-        std::fprintf(problem.logStream, "Corvela: Not a number %s for %s (%d) line=%d\n", field,
+        log_flush_at(problem, 0, "Corvela: Not a number %s for %s (%d) line=%d\n", field,
                      attr.name.data(), a + 1, row);
-        std::fflush(problem.logStream);
         return -1;
       }
       if (final && (attr.discType == 'M' || attr.discType == 'S')) {
