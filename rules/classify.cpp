@@ -90,8 +90,7 @@ int resolve_votes(const Problem& problem, const ScoreVector& scores) {
     for (int c = 0; c < numClasses; ++c) {
       std::fprintf(log, " %.1f", static_cast<double>(scores[static_cast<std::size_t>(c)]));
     }
-    std::fprintf(log, " )\n");
-    std::fflush(log);
+    log_flush_at(problem, 0, " )\n");
   }
 
   int rounded[MAX_CLASSES] = {};
@@ -144,8 +143,7 @@ int finish_attempt(const Problem& problem, int fired, const ScoreVector& scores)
   const bool trace = log_item_on(problem, LOG_CLASSIFICATION);
   std::FILE* log = problem.logStream;
   if (trace) {
-    std::fprintf(log, "R=%d ", fired);
-    std::fflush(log);
+    log_flush_at(problem, 0, "R=%d ", fired);
   }
   if (fired > 0) {
     const int c = resolve_votes(problem, scores);
@@ -153,15 +151,13 @@ int finish_attempt(const Problem& problem, int fired, const ScoreVector& scores)
       if (trace) {
         const Attribute& classAttr =
             problem.attributes[static_cast<std::size_t>(problem.classAttr)];
-        std::fprintf(log, "=> %s\n", classAttr.valueNames[static_cast<std::size_t>(c)].data());
-        std::fflush(log);
+        log_flush_at(problem, 0, "=> %s\n", classAttr.valueNames[static_cast<std::size_t>(c)].data());
       }
       return c;
     }
   }
   if (trace) {
-    std::fprintf(log, "=> nomatch\n");
-    std::fflush(log);
+    log_flush_at(problem, 0, "=> nomatch\n");
   }
   return -1;
 }

@@ -8,6 +8,7 @@
 
 #include "run/description.h"
 #include "run/dispatch.h"
+#include "run/log.h"
 #include "run/problem.h"
 
 int main(int argc, char** argv) {
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   }
 
   if (corvela::load_description(fileName, *problem) < 0) {
-    std::fflush(problem->logStream);
+    corvela::log_flush(*problem);
     std::fprintf(stderr, "Corvela: Cannot load problem description file\n");
     return -1;
   }
