@@ -141,7 +141,6 @@ namespace {
 // the CLASSIFICATION trace of the attempt.
 int finish_attempt(const Problem& problem, int fired, const ScoreVector& scores) {
   const bool trace = log_item_on(problem, LOG_CLASSIFICATION);
-  std::FILE* log = problem.logStream;
   if (trace) {
     log_flush_at(problem, 0, "R=%d ", fired);
   }
