@@ -21,8 +21,8 @@ namespace {
 using corvela::DataSet;
 using corvela::Problem;
 
-constexpr int kRows = 1000000;
-constexpr int kDistinct = 50000;
+constexpr int ROWS = 1000000;
+constexpr int DISTINCT = 50000;
 
 std::unique_ptr<Problem> make_bench_problem(const char* scheme, const char* a0, const char* a1,
                                             const char* a2, const char* a3) {
@@ -55,22 +55,22 @@ std::unique_ptr<Problem> make_bench_problem(const char* scheme, const char* a0, 
 // The class leans on the value (three bands with noise), so that cuts have something to find.
 DataSet make_bench_set() {
   DataSet set{};
-  set.capacity = kRows;
-  set.numInstances = kRows;
+  set.capacity = ROWS;
+  set.numInstances = ROWS;
   set.numAttributes = 2;
   set.realWidth = 1;
   set.codeWidth = 1;
   set.isReal[0] = 1;
   set.isReal[1] = 0;
-  set.counts.assign(kRows, 1);
-  set.reals.resize(kRows);
-  set.codes.resize(kRows);
+  set.counts.assign(ROWS, 1);
+  set.reals.resize(ROWS);
+  set.codes.resize(ROWS);
   std::uint32_t seed = 12345;
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < ROWS; ++r) {
     seed = seed * 214013u + 2531011u;
-    int distinct = static_cast<int>((seed >> 8) % kDistinct);
+    int distinct = static_cast<int>((seed >> 8) % DISTINCT);
     seed = seed * 214013u + 2531011u;
-    int band = distinct * 3 / kDistinct;
+    int band = distinct * 3 / DISTINCT;
     int cls = ((seed >> 16) % 4 == 0) ? static_cast<int>((seed >> 20) % 3) : band;
     set.reals[static_cast<std::size_t>(r)] = static_cast<float>(distinct) * 0.25f;
     set.codes[static_cast<std::size_t>(r)] = static_cast<std::int8_t>(cls);
@@ -95,10 +95,10 @@ void run_scheme(benchmark::State& state, Scheme scheme, const char* name, const 
 void BM_SortByAttribute(benchmark::State& state) {
   DataSet set = make_bench_set();
   auto problem = make_bench_problem("top-down", "none", "none", "none", "8");
-  std::vector<int> index(kRows);
+  std::vector<int> index(ROWS);
   for (auto _ : state) {
-    for (int i = 0; i < kRows; ++i) index[static_cast<std::size_t>(i)] = i;
-    corvela::sort_by_attribute(*problem, set, index.data(), kRows, 0);
+    for (int i = 0; i < ROWS; ++i) index[static_cast<std::size_t>(i)] = i;
+    corvela::sort_by_attribute(*problem, set, index.data(), ROWS, 0);
     benchmark::DoNotOptimize(index.data());
   }
   std::fclose(problem->logStream);

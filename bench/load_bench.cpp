@@ -25,7 +25,7 @@ using corvela::Attribute;
 using corvela::copy_name;
 using corvela::Problem;
 
-constexpr int kLines = 1000000;
+constexpr int LINES = 1000000;
 
 std::uint32_t next_random(std::uint32_t& state) {
   state = state * 214013u + 2531011u;
@@ -85,7 +85,7 @@ const std::string& training_file() {
     const char* colours[] = {"red", "green", "blue"};
     const char* shapes[] = {"round", "square", "oval", "star", "ring"};
     std::uint32_t state = 1;
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < LINES; ++i) {
       const auto r = [&state] { return next_random(state); };
       std::fprintf(f, "%s %u.%02u %s %u.%u %u.%03u %s %u row%d %u.%02u %s\n", colours[r() % 3],
                    r() % 200, r() % 100, shapes[r() % 5], r() % 50, r() % 10, r() % 1000,
@@ -116,7 +116,7 @@ void BM_LoadTrainingSet(benchmark::State& state) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["lines_per_second"] =
-      benchmark::Counter(static_cast<double>(kLines) * static_cast<double>(state.iterations()),
+      benchmark::Counter(static_cast<double>(LINES) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
   state.counters["distinct_rows"] = distinct;
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;

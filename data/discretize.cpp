@@ -22,8 +22,8 @@ namespace corvela {
 namespace {
 
 // The most values a scheme may give: any attribute, or the class attribute.
-constexpr int kAttributeLimit = MAX_VALUES;
-constexpr int kClassLimit = MAX_CLASSES;
+constexpr int ATTRIBUTE_LIMIT = MAX_VALUES;
+constexpr int CLASS_LIMIT = MAX_CLASSES;
 
 bool is_null(const Name& word) { return std::strcmp(word.data(), "null") == 0; }
 
@@ -48,7 +48,7 @@ float add_class_percentage(const Problem& problem, int a, int pos, float sum) {
 
 // A class scheme may give at most MAX_CLASSES values: every class table has that many columns.
 void check_class_count(const Problem& problem, int numValues, int limit) {
-  if (limit == kClassLimit && numValues > kClassLimit) {
+  if (limit == CLASS_LIMIT && numValues > CLASS_LIMIT) {
     std::fprintf(problem.logStream, "Corvela: Configured to use a maximum of %d classes\n",
                  MAX_CLASSES);
     fatal_exit(problem);
@@ -104,7 +104,7 @@ int scheme_sigma(Problem& problem, const DataSet& set, int a, int limit) {
 int scheme_uniform(Problem& problem, const DataSet& set, int a, int limit) {
   Attribute& attr = problem.attributes[a];
   const int n = whole_argument(problem, a, 0);
-  if (n > kAttributeLimit || n < 2) refuse_value_count(problem);
+  if (n > ATTRIBUTE_LIMIT || n < 2) refuse_value_count(problem);
   check_class_count(problem, n, limit);
   attr.numValues = n;
   const float width = (attr.maxValue - attr.minValue) / static_cast<float>(n);
@@ -121,7 +121,7 @@ int scheme_uniform(Problem& problem, const DataSet& set, int a, int limit) {
 int scheme_uniform_count(Problem& problem, const DataSet& set, int a, int limit) {
   Attribute& attr = problem.attributes[a];
   const int n = whole_argument(problem, a, 0);
-  if (n > kAttributeLimit || n < 2) refuse_value_count(problem);
+  if (n > ATTRIBUTE_LIMIT || n < 2) refuse_value_count(problem);
   check_class_count(problem, n, limit);
   attr.numValues = n;
   const std::vector<float> values = sorted_values(problem, set, a);
@@ -255,7 +255,7 @@ int discretize_attribute(Problem& problem, DataSet& set, int a) {
   const char* scheme = attr.scheme.data();
   int status;
   if (std::strcmp(scheme, "sigma") == 0) {
-    status = scheme_sigma(problem, set, a, kAttributeLimit);
+    status = scheme_sigma(problem, set, a, ATTRIBUTE_LIMIT);
   } else if (std::strcmp(scheme, "top-down") == 0) {
     status = discretize_top_down(problem, set, a);
   } else if (std::strcmp(scheme, "bottom-up") == 0) {
@@ -265,9 +265,9 @@ int discretize_attribute(Problem& problem, DataSet& set, int a) {
   } else if (std::strcmp(scheme, "top-down-bottom-up") == 0) {
     status = discretize_top_down_bottom_up(problem, set, a);
   } else if (std::strcmp(scheme, "uniform") == 0) {
-    status = scheme_uniform(problem, set, a, kAttributeLimit);
+    status = scheme_uniform(problem, set, a, ATTRIBUTE_LIMIT);
   } else if (std::strcmp(scheme, "uniform-count") == 0) {
-    status = scheme_uniform_count(problem, set, a, kAttributeLimit);
+    status = scheme_uniform_count(problem, set, a, ATTRIBUTE_LIMIT);
   } else if (std::strcmp(scheme, "percentage") == 0) {
     status = scheme_percentage(problem, set, a);
   } else if (std::strcmp(scheme, "percentage-class") == 0) {
@@ -287,11 +287,11 @@ int discretize_class(Problem& problem, DataSet& set) {
   std::fprintf(problem.logStream, "\nDiscretizing Class Attribute (%s)\n", attr.name.data());
   const char* scheme = attr.scheme.data();
   if (std::strcmp(scheme, "sigma") == 0) {
-    if (scheme_sigma(problem, set, a, kClassLimit) < 0) return -1;
+    if (scheme_sigma(problem, set, a, CLASS_LIMIT) < 0) return -1;
   } else if (std::strcmp(scheme, "uniform") == 0) {
-    if (scheme_uniform(problem, set, a, kClassLimit) < 0) return -1;
+    if (scheme_uniform(problem, set, a, CLASS_LIMIT) < 0) return -1;
   } else if (std::strcmp(scheme, "uniform-count") == 0) {
-    if (scheme_uniform_count(problem, set, a, kClassLimit) < 0) return -1;
+    if (scheme_uniform_count(problem, set, a, CLASS_LIMIT) < 0) return -1;
   } else {
     log_failure(problem, "Unknown static discretization scheme for class");
     return -1;

@@ -28,7 +28,7 @@ namespace corvela {
 namespace {
 
 // A larger stdio buffer than the default makes each scan cost little more than the read.
-constexpr std::size_t kReadBufferSize = 1 << 20;
+constexpr std::size_t READ_BUFFER_SIZE = 1 << 20;
 
 // The buffer is declared first so that it outlives the stream: the file is closed before
 // the buffer it reads into is given back.
@@ -46,7 +46,7 @@ struct Reader {
     return -1;
   }
   try {
-    reader.buffer.resize(kReadBufferSize);
+    reader.buffer.resize(READ_BUFFER_SIZE);
     std::setvbuf(reader.file.get(), reader.buffer.data(), _IOFBF, reader.buffer.size());
   } catch (const std::bad_alloc&) {
     // The default buffer does the same work, only more slowly.

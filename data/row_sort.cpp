@@ -22,7 +22,7 @@ namespace corvela {
 namespace {
 
 // Below this many entries the merge sort sorts by exchange.
-constexpr int kExchangeLimit = 20;
+constexpr int EXCHANGE_LIMIT = 20;
 
 // The documented merge sort. Ranges of fewer than 20 entries are sorted by exchange: for
 // each position i and each later p, the entries change places when order.exchange(i's, p's)
@@ -31,7 +31,7 @@ constexpr int kExchangeLimit = 20;
 // holds, so that among equal entries the second half's comes first.
 template <class Item, class Order>
 void merge_sort(Item* items, int n, Item* scratch, const Order& order) {
-  if (n < kExchangeLimit) {
+  if (n < EXCHANGE_LIMIT) {
     for (int i = 0; i < n - 1; ++i) {
       for (int p = i + 1; p < n; ++p) {
         if (order.exchange(items[i], items[p])) {
@@ -87,7 +87,7 @@ void stable_radix_sort(std::vector<Item>& items, std::vector<Item>& scratch) {
 // Splits n entries the way the merge sort does (halves at n/2 until fewer than 20) and
 // stores the start and length of every leaf range, left to right, from `leaves[count]` on.
 void collect_leaves(int start, int n, std::vector<std::array<int, 2>>& leaves, std::size_t& count) {
-  if (n < kExchangeLimit) {
+  if (n < EXCHANGE_LIMIT) {
     leaves[count++] = {start, n};
     return;
   }
@@ -98,7 +98,7 @@ void collect_leaves(int start, int n, std::vector<std::array<int, 2>>& leaves, s
 
 // The number of leaf ranges collect_leaves makes for n entries.
 std::size_t count_leaves(int n) {
-  if (n < kExchangeLimit) return 1;
+  if (n < EXCHANGE_LIMIT) return 1;
   return count_leaves(n / 2) + count_leaves(n - n / 2);
 }
 
@@ -242,14 +242,14 @@ float key_value(std::uint32_t key) {
 void sort_rows(const Problem& problem, const DataSet& set, int* index, int n) {
   if (n < 2) return;
   try {
-    if (n >= kExchangeLimit && rows_fit_in_keys(set)) {
+    if (n >= EXCHANGE_LIMIT && rows_fit_in_keys(set)) {
       std::vector<LeafKey> items(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i)
         items[static_cast<std::size_t>(i)] = {row_key(set, index[i]), index[i]};
       sort_keyed_leaves<LeafKey>(items, index, [](const LeafKey& item) { return item; });
       return;
     }
-    std::vector<int> scratch(n >= kExchangeLimit ? static_cast<std::size_t>(n) : 0);
+    std::vector<int> scratch(n >= EXCHANGE_LIMIT ? static_cast<std::size_t>(n) : 0);
     if (bytes_compare_like_rows(set)) {
       merge_sort(index, n, scratch.data(),
                  RowOrder<CodedBytes>{
@@ -274,7 +274,7 @@ void sort_by_attribute(const Problem& problem, const DataSet& set, int* index, i
       unordered = unordered || std::isnan(value) || std::isnan(cls);
       items[static_cast<std::size_t>(i)] = {value, cls, index[i]};
     }
-    if (n < kExchangeLimit || unordered) {
+    if (n < EXCHANGE_LIMIT || unordered) {
       // NaN compares false both ways, so only the merge sort itself says where it goes.
       std::vector<SortItem> scratch(static_cast<std::size_t>(n));
       merge_sort(items.data(), n, scratch.data(), ValueOrder{});

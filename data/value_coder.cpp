@@ -17,9 +17,9 @@ namespace corvela {
 namespace {
 
 // Powers of ten that a float holds exactly (5^10 < 2^24).
-constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+constexpr float EXACT_POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 24;
+constexpr std::uint64_t EXACT_MANTISSA_LIMIT = std::uint64_t{1} << 24;
 
 // Plain decimals ([+-]digits[.digits]) whose digits form an integer of at most 2^24 with at
 // most ten digits after the point: the integer and the power of ten are exact floats, so one
@@ -50,20 +50,20 @@ constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 24;
       ++p;
     }
   }
-  if (digits == 0 || fractionDigits > 10 || mantissa > kExactMantissaLimit) return false;
+  if (digits == 0 || fractionDigits > 10 || mantissa > EXACT_MANTISSA_LIMIT) return false;
   // An exponent or a hex prefix makes the read go on past the digits.
   if (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X') return false;
   float f = static_cast<float>(mantissa);
-  if (fractionDigits > 0) f /= kExactPowersOfTen[fractionDigits];
+  if (fractionDigits > 0) f /= EXACT_POWERS_OF_TEN[fractionDigits];
   value = negative ? -f : f;
   return true;
 }
 
 // The number of a numeric word: MISSING_NUMBER for "?", else what a "%f" read gives. Returns
-// 0, or -1 when the word is no number or, with kFiniteOnly, when the read gives no finite
+// 0, or -1 when the word is no number or, with FINITE_ONLY, when the read gives no finite
 // float; the value is then unchanged. The training reader takes finite numbers only, the test
 // reader any; each gets its own copy of the reader so that neither pays a call for it.
-template <bool kFiniteOnly>
+template <bool FINITE_ONLY>
 int read_number(const char* word, float& value) {
   if (word[0] == '?' && word[1] == '\0') {
     value = MISSING_NUMBER;
@@ -74,7 +74,7 @@ int read_number(const char* word, float& value) {
   if (std::sscanf(word, "%f", &f) != 1) return -1;
   // "nan", "inf" and numbers beyond the float range read as no number one can count with:
   // they would make every sum, mean and separator of the attribute NaN or infinite.
-  if (kFiniteOnly && !std::isfinite(f)) return -1;
+  if (FINITE_ONLY && !std::isfinite(f)) return -1;
   value = f;
   return 0;
 }

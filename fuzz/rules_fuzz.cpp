@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kDescription[] =
+const char DESCRIPTION[] =
     "files\nlog-level 9\n"
     "attributes\na N x y z\nn R S uniform 3\nm R M 0 5\nf F -\nc N yes no\n"
     "process\nprocess-type test\nclass-attr c\n";
@@ -47,7 +47,7 @@ void load_and_use(const std::string& descriptionPath, const std::string& inputPa
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvela;
   const std::string descriptionPath = fuzz::scratch_path("problem.cvp");
-  static const bool written = (fuzz::write_text(descriptionPath, kDescription), true);
+  static const bool written = (fuzz::write_text(descriptionPath, DESCRIPTION), true);
   (void)written;
   const std::string inputPath = fuzz::scratch_path("input.rul");
   fuzz::write_bytes(inputPath, data, size);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kRules[] =
+const char RULES[] =
     "Discretization Information:\nN\nR S uniform 3 5 10\nN\nN\n"
     "Class Information:\nyes no \n0.6 0.4 \n"
     "Rules:\nNodes Searched: 12 Rules: 2\n"
@@ -24,7 +24,7 @@ const char kRules[] =
     "2 1\n1 1 1 -1 -1\n 2 3\n 2 3\n1\n\n"
     "1 2\n4 1 0 0.5 3\n 0 3\n 0 3\n0\n\n\n";
 
-constexpr std::array<const char*, 3> kClassification = {
+constexpr std::array<const char*, 3> CLASSIFICATION = {
     "resolution-criterion accuracy vote\n",
     "resolution-criterion utility quad\nmax-num-mismatches 2\nmin-utility 0.5\n",
     "resolution-criterion accuracy invl\nmax-percent-mismatches 40\nminimum-significance 0.1\n",
@@ -47,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::string dataPath = fuzz::scratch_path("data.tst");
   const std::string rulesPath = fuzz::scratch_path("rules.rul");
-  const std::size_t which = data[0] % kClassification.size();
+  const std::size_t which = data[0] % CLASSIFICATION.size();
   const std::string descriptionPath =
       fuzz::scratch_path(("problem" + std::to_string(which) + ".cvp").c_str());
-  static std::array<bool, kClassification.size()> written{};
+  static std::array<bool, CLASSIFICATION.size()> written{};
   if (!written[which]) {
-    fuzz::write_text(rulesPath, kRules);
-    fuzz::write_text(descriptionPath, description(kClassification[which], dataPath, rulesPath));
+    fuzz::write_text(rulesPath, RULES);
+    fuzz::write_text(descriptionPath, description(CLASSIFICATION[which], dataPath, rulesPath));
     written[which] = true;
   }
   fuzz::write_bytes(dataPath, data + 1, size - 1);

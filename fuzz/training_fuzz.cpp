@@ -16,7 +16,7 @@
 namespace {
 
 // The numeric attribute "n" (or the numeric class) of each description, by scheme.
-constexpr std::array<const char*, 12> kAttributes = {
+constexpr std::array<const char*, 12> ATTRIBUTES = {
     "n R S sigma 1 1\nc N yes no\n",
     "n R S uniform 3\nc N yes no\n",
     "n R S uniform-count 4\nc N yes no\n",
@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace corvela;
   if (size < 1) return 0;
   const std::string dataPath = fuzz::scratch_path("t.trn");
-  const std::size_t which = data[0] % kAttributes.size();
+  const std::size_t which = data[0] % ATTRIBUTES.size();
   const std::string descriptionPath =
       fuzz::scratch_path(("problem" + std::to_string(which) + ".cvp").c_str());
-  static std::array<bool, kAttributes.size()> written{};
+  static std::array<bool, ATTRIBUTES.size()> written{};
   if (!written[which]) {
-    fuzz::write_text(descriptionPath, description(kAttributes[which], dataPath));
+    fuzz::write_text(descriptionPath, description(ATTRIBUTES[which], dataPath));
     written[which] = true;
   }
   fuzz::write_bytes(dataPath, data + 1, size - 1);

@@ -13,17 +13,17 @@ namespace corvela {
 namespace {
 
 // Word delimiters: space, tab, line feed and the byte 255.
-constexpr std::array<bool, 256> kDelimiters = [] {
+constexpr std::array<bool, 256> DELIMITERS = [] {
   std::array<bool, 256> table{};
   table[' '] = table['\t'] = table['\n'] = table[0xFF] = true;
   return table;
 }();
 
 // Bytes that go on a word: all but the delimiters and the zero that ends the line.
-constexpr std::array<bool, 256> kWordBytes = [] {
+constexpr std::array<bool, 256> WORD_BYTES = [] {
   std::array<bool, 256> table{};
   for (int c = 1; c < 256; ++c)
-    table[static_cast<std::size_t>(c)] = !kDelimiters[static_cast<std::size_t>(c)];
+    table[static_cast<std::size_t>(c)] = !DELIMITERS[static_cast<std::size_t>(c)];
   return table;
 }();
 
@@ -63,11 +63,11 @@ int read_words(std::FILE* stream, Name* words, int max) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer);
   int count = 0;
   for (;;) {
-    while (kDelimiters[*p]) ++p;
+    while (DELIMITERS[*p]) ++p;
     if (*p == '\0') break;
     if (count >= max) return -2;
     const unsigned char* const start = p;
-    while (kWordBytes[*p]) ++p;
+    while (WORD_BYTES[*p]) ++p;
     // The rest of a word longer than 63 characters is skipped.
     const std::size_t kept =
         std::min(static_cast<std::size_t>(p - start), static_cast<std::size_t>(MAX_WORD));

@@ -26,8 +26,8 @@ struct LoadCase {
 };
 
 // Rows 1 a, 2 b, 2 b, 3 a, 4 b, 5 a in another order: blocks 1, 2, 3, 4, 5.
-const char* const kFiveBlocks = "3 a\n1 a\n2 b\n5 a\n2 b\n4 b\n";
-const char* const kFiveStats = "Min=1, Max=5, Avg=2.83333, STD=1.34371\n";
+const char* const FIVE_BLOCKS = "3 a\n1 a\n2 b\n5 a\n2 b\n4 b\n";
+const char* const FIVE_STATS = "Min=1, Max=5, Avg=2.83333, STD=1.34371\n";
 
 TEST(SearchingSchemes, DiscretizeWhileTheTrainingSetLoads) {
   const LoadCase cases[] = {
@@ -40,11 +40,11 @@ TEST(SearchingSchemes, DiscretizeWhileTheTrainingSetLoads) {
        "Separators:\n"
        " ( 2 0 | 2) 2.5\n"
        " ( 2 2 | 4)\n"},
-      {"bottom-up, upper-case words", "x R S Bottom-Up NONE None COUNT 2", kFiveBlocks, 0,
+      {"bottom-up, upper-case words", "x R S Bottom-Up NONE None COUNT 2", FIVE_BLOCKS, 0,
        std::string("\nDiscretizing x\n"
                    "Class Factor=none  Value Factor=none  Count Factor=count\n"
                    "Static, Bottom Up Clustering (2 values)\n") +
-           kFiveStats +
+           FIVE_STATS +
            "Found 5 pure intervals.\n"
            "Merging (3 3) and (4 4)\n"
            "Merging (1 1) and (2 2)\n"
@@ -62,10 +62,10 @@ TEST(SearchingSchemes, DiscretizeWhileTheTrainingSetLoads) {
        " ( 3 0 | 3) 1.5\n"
        " ( 1 4 | 5) 3.5\n"
        " ( 4 0 | 4)\n"},
-      {"top-down-bottom-up", "x R S top-down-bottom-up none none count 2", kFiveBlocks, 0,
+      {"top-down-bottom-up", "x R S top-down-bottom-up none none count 2", FIVE_BLOCKS, 0,
        std::string("\nDiscretizing x\n"
                    "Static, Top-Down then Bottom-Up (2 values)\n") +
-           kFiveStats +
+           FIVE_STATS +
            "Splitting at 2; score=3\n"
            "Splitting at 3; score=1.41421\n"
            "No eligible splits\n"
@@ -73,7 +73,7 @@ TEST(SearchingSchemes, DiscretizeWhileTheTrainingSetLoads) {
            "Separators:\n"
            " ( 1 2 | 3) 2.5\n"
            " ( 2 1 | 3)\n"},
-      {"unknown word fails the load", "x R S top-down gain none none 3", kFiveBlocks, -1,
+      {"unknown word fails the load", "x R S top-down gain none none 3", FIVE_BLOCKS, -1,
        "\nDiscretizing x\n"
        "Corvela: Unknown Top-Down evaluation function\n"
        "Corvela: Discretization failed\n"},

@@ -34,7 +34,7 @@ RawData one_to_ten() {
   return raw_data({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1});
 }
 
-const char* const kOneToTenStats = "Min=1, Max=10, Avg=5.5, STD=2.87228\n";
+const char* const ONE_TO_TEN_STATS = "Min=1, Max=10, Avg=5.5, STD=2.87228\n";
 
 TEST(Statistics, MeanAndStandardDeviationWeightedByCount) {
   RawData data = raw_data({1, 3, 2}, {0, 0, 0});
@@ -108,7 +108,7 @@ struct SchemeCase {
 };
 
 TEST(Schemes, SeparatorsAndReportsOnOneToTen) {
-  const std::string stats = kOneToTenStats;
+  const std::string stats = ONE_TO_TEN_STATS;
   const SchemeCase cases[] = {
       {"uniform",
        {"3"},
@@ -253,7 +253,7 @@ TEST(Schemes, UnknownSchemesFailAndSearchingSchemesRun) {
   set_scheme(data.problem->attributes[0], "chi-merge", {"2", "6", "0.9"});
   EXPECT_EQ(discretize_attributes(*data.problem, data.set), 0);
   EXPECT_EQ(read_stream(data.problem->logStream),
-            std::string("\nDiscretizing x\nStatic, Chi-Merge (2 to 6 values)\n") + kOneToTenStats +
+            std::string("\nDiscretizing x\nStatic, Chi-Merge (2 to 6 values)\n") + ONE_TO_TEN_STATS +
                 "Found 2 pure intervals.\n"
                 "Separators:\n"
                 " ( 5 0 | 5) 5.5\n"
@@ -324,7 +324,7 @@ TEST(ClassScheme, NumericClassUsesItsOwnIntervalsAsColumns) {
   EXPECT_EQ(y.separators[0], 5.5f);
   EXPECT_STREQ(y.valueNames[1].data(), "2");
   EXPECT_EQ(read_stream(data.problem->logStream),
-            std::string("\nDiscretizing Class Attribute (y)\nStatic, Uniform\n") + kOneToTenStats +
+            std::string("\nDiscretizing Class Attribute (y)\nStatic, Uniform\n") + ONE_TO_TEN_STATS +
                 "Separators:\n ( 5 0 | 5) 5.5\n ( 0 5 | 5)\n");
 }
 

@@ -53,7 +53,7 @@ std::unique_ptr<Problem> weather_problem() {
 
 // Five lines, a blank one and a CRLF among them; temp splits at 20, so the second "sunny"
 // line (20) codes like the first (10) and the fifth.
-const char* const kWeather =
+const char* const WEATHER =
     "sunny 10 a yes\n"
     "rain\t30 b no\r\n"
     "\n"
@@ -61,11 +61,11 @@ const char* const kWeather =
     "  overcast 30 d yes\n"
     "sunny 10 z yes";
 
-const char* const kSecondScan =
+const char* const SECOND_SCAN =
     "Second scan: static discretization\n"
     "\nNominal outlook (3 values)\nValues:\n ( 3 0 | 3) sunny\n ( 1 0 | 1) overcast\n"
     " ( 0 1 | 1) rain\n";
-const char* const kTempReport =
+const char* const TEMP_REPORT =
     "Static, Uniform-Count\nMin=10, Max=30, Avg=20, STD=8.94427\n"
     "Separators:\n ( 3 0 | 3) 20\n ( 1 1 | 2)\n"
     "\nFiller row\n";
@@ -92,7 +92,7 @@ std::vector<int> row_codes(const DataSet& set, int row) {
 }
 
 TEST(LoadTrainingSet, DiscretizesCodesAndMergesDuplicates) {
-  Loaded loaded = load(weather_problem(), kWeather);
+  Loaded loaded = load(weather_problem(), WEATHER);
   ASSERT_EQ(loaded.status, 0);
   const DataSet& set = loaded.set;
   EXPECT_EQ(set.numInstances, 3);
@@ -120,19 +120,19 @@ TEST(LoadTrainingSet, LogFollowsTheLevelAndTheMemoryItem) {
     std::string log;
   } cases[] = {
       {6, false,
-       head + "First scan: determine sizes-->5\n" + kSecondScan + "\nDiscretizing temp\n" +
-           kTempReport +
+       head + "First scan: determine sizes-->5\n" + SECOND_SCAN + "\nDiscretizing temp\n" +
+           TEMP_REPORT +
            "Corvela: Third scan: removing duplicates\n"
            "Found 3 distinct instances (out of 5)\n"
            "Corvela: Done loading training set\n"},
-      {0, false, head + kSecondScan + kTempReport},
+      {0, false, head + SECOND_SCAN + TEMP_REPORT},
       {2, true,
-       head + kSecondScan + "\nDiscretizing temp\n" + kTempReport +
+       head + SECOND_SCAN + "\nDiscretizing temp\n" + TEMP_REPORT +
            "Allocating memory (5)...Done\nAllocating memory for sorting...Done\n"
            "Found 3 distinct instances (out of 5)\nRe-allocating memory...Done\n"},
       {9, true,
-       head + "First scan: determine sizes-->5\n" + kSecondScan + "\nDiscretizing temp\n" +
-           kTempReport +
+       head + "First scan: determine sizes-->5\n" + SECOND_SCAN + "\nDiscretizing temp\n" +
+           TEMP_REPORT +
            "Corvela: Third scan: removing duplicates\n"
            "Allocating memory (5)...Done\nAllocating memory for sorting...Done\n"
            "Found 3 distinct instances (out of 5)\nRe-allocating memory...Done\n"
@@ -143,7 +143,7 @@ TEST(LoadTrainingSet, LogFollowsTheLevelAndTheMemoryItem) {
     auto problem = weather_problem();
     problem->logLevel = c.level;
     problem->logItems[LOG_MEM_ALLOC] = c.memAlloc ? 1 : 0;
-    Loaded loaded = load(std::move(problem), kWeather);
+    Loaded loaded = load(std::move(problem), WEATHER);
     ASSERT_EQ(loaded.status, 0);
     EXPECT_EQ(read_stream(loaded.problem->logStream), c.log) << "level " << c.level;
   }
@@ -154,7 +154,7 @@ TEST(LoadTrainingSet, CorrelationItemsReportBeforeAndAfterDiscretization) {
   problem->logLevel = 0;
   problem->logItems[LOG_CORRELATION] = 1;
   problem->logItems[LOG_DISCRETE_CORRELATION] = 1;
-  Loaded loaded = load(std::move(problem), kWeather);
+  Loaded loaded = load(std::move(problem), WEATHER);
   ASSERT_EQ(loaded.status, 0);
   const std::string headings =
       "Correlations for outlook\nCorrelations for temp\nCorrelations for row\n"
@@ -162,7 +162,7 @@ TEST(LoadTrainingSet, CorrelationItemsReportBeforeAndAfterDiscretization) {
   EXPECT_EQ(read_stream(loaded.problem->logStream),
             std::string("Corvela: Loading training set\n\nSecond scan: static discretization\n"
                         "Testing correlations\nTesting correlations before discretization\n") +
-                headings + (kSecondScan + std::string(kSecondScan).find('\n') + 1) + kTempReport +
+                headings + (SECOND_SCAN + std::string(SECOND_SCAN).find('\n') + 1) + TEMP_REPORT +
                 "Testing correlations after discretization\n" + headings);
 }
 
@@ -354,7 +354,7 @@ TEST(LoadTrainingSet, SchemeFailuresFailTheLoad) {
     auto problem = weather_problem();
     problem->logLevel = 0;
     static_numeric(problem->attributes[c.attribute], "temp", c.scheme, {"2"});
-    Loaded loaded = load(std::move(problem), kWeather);
+    Loaded loaded = load(std::move(problem), WEATHER);
     EXPECT_EQ(loaded.status, -1);
     const std::string log = read_stream(loaded.problem->logStream);
     EXPECT_EQ(log.substr(log.size() - std::string(c.tail).size()), c.tail) << log;

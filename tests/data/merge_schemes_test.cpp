@@ -24,7 +24,7 @@ using testing::node_of;
 using testing::RawRow;
 using testing::read_stream;
 
-constexpr const char* kStats = "Min=0, Max=0, Avg=0, STD=0\n";
+constexpr const char* STATS = "Min=0, Max=0, Avg=0, STD=0\n";
 
 using Scheme = int (*)(Problem&, DataSet&, int);
 
@@ -57,19 +57,19 @@ void run_scheme(Scheme scheme, const SchemeCase& c) {
 }
 
 // Blocks 1 (a), 2 (b b), 3 (a), 4 (b), 5 (a): no two neighbours share a single class.
-const std::vector<RawRow> kFiveBlocks = {{3, 0}, {1, 0}, {2, 1}, {5, 0}, {2, 1}, {4, 1}};
+const std::vector<RawRow> FIVE_BLOCKS = {{3, 0}, {1, 0}, {2, 1}, {5, 0}, {2, 1}, {4, 1}};
 
 TEST(BottomUp, MergesTheCheapestPairUntilNValuesAreLeft) {
   const SchemeCase cases[] = {
       // Count factor "count": the pair with the fewest rows, the lowest on ties. Totals of
       // the pairs 3 3 2 2, then 3 4 3, then 5 3.
       {"fewest rows first",
-       kFiveBlocks,
+       FIVE_BLOCKS,
        {"none", "none", "count", "2"},
        6,
        std::string("Class Factor=none  Value Factor=none  Count Factor=count\n"
                    "Static, Bottom Up Clustering (2 values)\n") +
-           kStats +
+           STATS +
            "Found 5 pure intervals.\n"
            "Merging (3 3) and (4 4)\n"
            "Merging (1 1) and (2 2)\n"
@@ -87,7 +87,7 @@ TEST(BottomUp, MergesTheCheapestPairUntilNValuesAreLeft) {
        6,
        std::string("Class Factor=none  Value Factor=sigma  Count Factor=none\n"
                    "Static, Bottom Up Clustering (3 values)\n") +
-           kStats +
+           STATS +
            "Found 6 pure intervals.\n"
            "Merging (10 10) and (11 11)\n"
            "Merging (30 30) and (31 31)\n"
@@ -116,7 +116,7 @@ TEST(BottomUp, MergesTheCheapestPairUntilNValuesAreLeft) {
        6,
        std::string("Class Factor=chi-square  Value Factor=none  Count Factor=none\n"
                    "Static, Bottom Up Clustering (2 values)\n") +
-           kStats +
+           STATS +
            "Found 4 pure intervals.\n"
            "Merging (1 1) and (2 2)\n"
            "Merging (3 3) and (4 4)\n"
@@ -131,7 +131,7 @@ TEST(BottomUp, MergesTheCheapestPairUntilNValuesAreLeft) {
        6,
        std::string("Class Factor=info-gain  Value Factor=range  Count Factor=log\n"
                    "Static, Bottom Up Clustering (5 values)\n") +
-           kStats +
+           STATS +
            "Found 3 pure intervals.\n"
            "Separators:\n"
            " ( 1 0 | 1) 1.5\n"
@@ -139,7 +139,7 @@ TEST(BottomUp, MergesTheCheapestPairUntilNValuesAreLeft) {
            " ( 1 0 | 1)\n",
        {1.5f, 2.5f}},
       // Level 1 prints neither the factors, the heading, the merges nor the distribution.
-      {"level 1 is silent", kFiveBlocks, {"none", "none", "count", "2"}, 1, "", {2.5f}},
+      {"level 1 is silent", FIVE_BLOCKS, {"none", "none", "count", "2"}, 1, "", {2.5f}},
   };
   for (const SchemeCase& c : cases) run_scheme(discretize_bottom_up, c);
 }
@@ -155,7 +155,7 @@ TEST(BottomUp, AProductMustBeBelowTenToTheNinthToWin) {
        6,
        std::string("Class Factor=none  Value Factor=range  Count Factor=none\n"
                    "Static, Bottom Up Clustering (2 values)\n") +
-           kStats +
+           STATS +
            "Found 3 pure intervals.\n"
            "Merging (5 5) and (6 6)\n"
            "Separators:\n"
@@ -168,7 +168,7 @@ TEST(BottomUp, AProductMustBeBelowTenToTheNinthToWin) {
        6,
        std::string("Class Factor=none  Value Factor=range  Count Factor=none\n"
                    "Static, Bottom Up Clustering (2 values)\n") +
-           kStats +
+           STATS +
            "Found 3 pure intervals.\n"
            "Merging (0 0) and (2e+09 2e+09)\n"
            "Separators:\n"
@@ -205,17 +205,17 @@ TEST(BottomUp, UnknownWordsFail) {
 
 // Blocks 1 (a a a), 2 (b b b), 3 (a b), 4 (a a a a). Statistics of the pairs: 6, 1.475,
 // 1.56667; after 2 and 3 merge into (1 4): 4.8 with 1 and 5.76 with 4.
-const std::vector<RawRow> kChiBlocks = {{1, 0}, {1, 0}, {1, 0}, {2, 1}, {2, 1}, {2, 1},
+const std::vector<RawRow> CHI_BLOCKS = {{1, 0}, {1, 0}, {1, 0}, {2, 1}, {2, 1}, {2, 1},
                                         {3, 0}, {3, 1}, {4, 0}, {4, 0}, {4, 0}, {4, 0}};
 
 TEST(ChiMerge, ReportsEachRoundAtLevelNine) {
   // alpha 0.3 gives a threshold between 1.475 and 4.8 for one degree of freedom.
   SchemeCase c = {
       "level 9",
-      kChiBlocks,
+      CHI_BLOCKS,
       {"2", "4", "0.3"},
       9,
-      std::string("Static, Chi-Merge (2 to 4 values)\n") + kStats +
+      std::string("Static, Chi-Merge (2 to 4 values)\n") + STATS +
           "Found 4 pure intervals.\n"
           " 0-1:  score = 6   ( 3 3 )  1-2:  score = 1.475   ( 1 4 )  2-3:  score = 1.56667   "
           "( 5 1 ) Merging 1 and 2\n"
@@ -241,7 +241,7 @@ TEST(ChiMerge, EqualStatisticsTieExactlyAndTheLowestPairMerges) {
   problem->logLevel = 9;
   ASSERT_EQ(discretize_chi_merge(*problem, set, 0), 0);
   EXPECT_EQ(read_stream(problem->logStream),
-            std::string("Static, Chi-Merge (2 to 3 values)\n") + kStats +
+            std::string("Static, Chi-Merge (2 to 3 values)\n") + STATS +
                 "Found 3 pure intervals.\n"
                 " 0-1:  score = 2.5   ( 1 1 1 )  1-2:  score = 2.5   ( 1 1 2 ) Merging 0 and 1\n"
                 "Separators:\n"
@@ -256,44 +256,44 @@ TEST(ChiMerge, StopsByCountsAndByTheSmallestStatisticOfTheRound) {
   // 4.8, 0.2 above 4.8, and 0.05 is never reached, which lets every merge through.
   const SchemeCase cases[] = {
       {"at the highest a merge is forced, then 4.8 is significant",
-       kChiBlocks,
+       CHI_BLOCKS,
        {"2", "4", "0.3"},
        6,
        "",
        {1.5f, 3.5f}},
       {"4.8 below the threshold merges down to the lowest",
-       kChiBlocks,
+       CHI_BLOCKS,
        {"2", "4", "0.2"},
        6,
        "",
        {3.5f}},
       {"lowest equal to highest leaves one fewer value",
-       kChiBlocks,
+       CHI_BLOCKS,
        {"4", "4", "0.2"},
        6,
        "",
        {1.5f, 3.5f}},
       {"below the highest the threshold rules from the start",
-       kChiBlocks,
+       CHI_BLOCKS,
        {"2", "5", "0.3"},
        6,
        "",
        {1.5f, 3.5f}},
       {"1.475 already significant: nothing merges",
-       kChiBlocks,
+       CHI_BLOCKS,
        {"2", "5", "0.5"},
        6,
        "",
        {1.5f, 2.5f, 3.5f}},
       {"blocks at the lowest and below the highest: nothing merges",
-       kChiBlocks,
+       CHI_BLOCKS,
        {"4", "5", "0.2"},
        6,
        "",
        {1.5f, 2.5f, 3.5f}},
-      {"highest 2 merges everything", kChiBlocks, {"2", "2", "0.5"}, 6, "", {}},
+      {"highest 2 merges everything", CHI_BLOCKS, {"2", "2", "0.5"}, 6, "", {}},
       {"an unreachable level merges down to the lowest",
-       kChiBlocks,
+       CHI_BLOCKS,
        {"2", "5", "0.05"},
        6,
        "",
@@ -302,7 +302,7 @@ TEST(ChiMerge, StopsByCountsAndByTheSmallestStatisticOfTheRound) {
        {},
        {"2", "5", "0.3"},
        9,
-       std::string("Static, Chi-Merge (2 to 5 values)\n") + kStats +
+       std::string("Static, Chi-Merge (2 to 5 values)\n") + STATS +
            "Found 0 pure intervals.\n"
            "Separators:\n"
            " ( 0 0 | 0)\n",
@@ -351,10 +351,10 @@ TEST(TopDownBottomUp, SplitsToTwiceNThenMergesToN) {
       // Split scores sqrt(L x R): 3 at the cut after 2; then sqrt 2 after 3 (tie with the cut
       // after 4, lowest first); 4-5 cannot be cut. Merge by total: 4 and 3.
       {"none none count",
-       kFiveBlocks,
+       FIVE_BLOCKS,
        {"none", "none", "count", "2"},
        6,
-       std::string("Static, Top-Down then Bottom-Up (2 values)\n") + kStats +
+       std::string("Static, Top-Down then Bottom-Up (2 values)\n") + STATS +
            "Splitting at 2; score=3\n"
            "Splitting at 3; score=1.41421\n"
            "No eligible splits\n"
@@ -368,7 +368,7 @@ TEST(TopDownBottomUp, SplitsToTwiceNThenMergesToN) {
        {{1, 0}, {2, 0}, {3, 1}},
        {"info-gain", "none", "none", "3"},
        6,
-       std::string("Static, Top-Down then Bottom-Up (3 values)\n") + kStats +
+       std::string("Static, Top-Down then Bottom-Up (3 values)\n") + STATS +
            "No eligible splits\n"
            "Separators:\n"
            " ( 2 1 | 3)\n",
@@ -377,7 +377,7 @@ TEST(TopDownBottomUp, SplitsToTwiceNThenMergesToN) {
        {},
        {"info-gain", "sigma", "log", "2"},
        6,
-       std::string("Static, Top-Down then Bottom-Up (2 values)\n") + kStats +
+       std::string("Static, Top-Down then Bottom-Up (2 values)\n") + STATS +
            "No eligible splits\n"
            "Separators:\n"
            " ( 0 0 | 0)\n",

@@ -22,7 +22,7 @@ using testing::node_of;
 using testing::RawRow;
 using testing::read_stream;
 
-constexpr const char* kStats = "Min=0, Max=0, Avg=0, STD=0\n";
+constexpr const char* STATS = "Min=0, Max=0, Avg=0, STD=0\n";
 
 struct SchemeCase {
   const char* name;
@@ -61,7 +61,7 @@ TEST(TopDown, SplitsAtTheBestCutUntilNoneIsEligible) {
        {"none", "none", "none", "3"},
        1,
        6,
-       std::string("Static, Top-Down (3 values)\n") + kStats +
+       std::string("Static, Top-Down (3 values)\n") + STATS +
            "Splitting at 2; score=1\n"
            "No eligible splits\n"
            "Separators:\n"
@@ -74,7 +74,7 @@ TEST(TopDown, SplitsAtTheBestCutUntilNoneIsEligible) {
        {"info-gain", "range", "count", "2"},
        0,
        6,
-       std::string("Static, Top-Down (2 values)\n") + kStats +
+       std::string("Static, Top-Down (2 values)\n") + STATS +
            "Splitting at 2; score=4.15888\n"
            "Separators:\n"
            " ( 2 0 | 2) 2.5\n"
@@ -86,7 +86,7 @@ TEST(TopDown, SplitsAtTheBestCutUntilNoneIsEligible) {
        {"none", "none", "none", "2"},
        0,
        9,
-       std::string("Static, Top-Down (2 values)\n") + kStats +
+       std::string("Static, Top-Down (2 values)\n") + STATS +
            "--\n"
            "1. 1.000000-4.000000 ( 2 2)\n"
            "Splitting at 2; score=1\n"
@@ -101,7 +101,7 @@ TEST(TopDown, SplitsAtTheBestCutUntilNoneIsEligible) {
        {"none", "mean", "none", "3"},
        0,
        6,
-       std::string("Static, Top-Down (3 values)\n") + kStats +
+       std::string("Static, Top-Down (3 values)\n") + STATS +
            "Splitting at 1; score=2.5\n"
            "Splitting at 2; score=3\n"
            "Separators:\n"
@@ -115,7 +115,7 @@ TEST(TopDown, SplitsAtTheBestCutUntilNoneIsEligible) {
        {"none", "none", "none", "2"},
        0,
        5,
-       std::string("Static, Top-Down (2 values)\n") + kStats +
+       std::string("Static, Top-Down (2 values)\n") + STATS +
            "Separators:\n"
            " ( 2 0 | 2) 2.5\n"
            " ( 0 2 | 2)\n",
@@ -131,7 +131,7 @@ TEST(TopDown, NothingToSplitKeepsOneValue) {
        {"info-gain", "sigma", "log", "4"},
        1,
        6,
-       std::string("Static, Top-Down (4 values)\n") + kStats +
+       std::string("Static, Top-Down (4 values)\n") + STATS +
            "No eligible splits\n"
            "Separators:\n"
            " ( 2 1 | 3)\n",
@@ -141,7 +141,7 @@ TEST(TopDown, NothingToSplitKeepsOneValue) {
        {"none", "none", "none", "2"},
        0,
        6,
-       std::string("Static, Top-Down (2 values)\n") + kStats +
+       std::string("Static, Top-Down (2 values)\n") + STATS +
            "No eligible splits\n"
            "Separators:\n"
            " ( 0 3 | 3)\n",
@@ -152,7 +152,7 @@ TEST(TopDown, NothingToSplitKeepsOneValue) {
        {"none", "none", "log", "2"},
        0,
        6,
-       std::string("Static, Top-Down (2 values)\n") + kStats +
+       std::string("Static, Top-Down (2 values)\n") + STATS +
            "No eligible splits\n"
            "Separators:\n"
            " ( 1 1 | 2)\n",
@@ -163,7 +163,7 @@ TEST(TopDown, NothingToSplitKeepsOneValue) {
        {"info-gain", "sigma", "log", "3"},
        1,
        9,
-       std::string("Static, Top-Down (3 values)\n") + kStats +
+       std::string("Static, Top-Down (3 values)\n") + STATS +
            "--\n"
            "No eligible splits\n"
            "Separators:\n"
@@ -174,7 +174,7 @@ TEST(TopDown, NothingToSplitKeepsOneValue) {
        {"info-gain", "sigma", "log", "3"},
        1,
        6,
-       std::string("Static, Top-Down (3 values)\n") + kStats +
+       std::string("Static, Top-Down (3 values)\n") + STATS +
            "No eligible splits\n"
            "Separators:\n"
            " ( 1 0 | 1)\n",

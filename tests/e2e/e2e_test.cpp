@@ -24,7 +24,7 @@
 namespace corvela::testing {
 namespace {
 
-const std::string kCasesDir = std::string(CORVELA_SOURCE_DIR) + "/tests/e2e";
+const std::string CASES_DIR = std::string(CORVELA_SOURCE_DIR) + "/tests/e2e";
 
 bool is_dir(const std::string& path) {
   struct stat st;
@@ -46,8 +46,8 @@ std::vector<std::string> list_dir(const std::string& path) {
 
 std::vector<std::string> case_names() {
   std::vector<std::string> cases;
-  for (const std::string& name : list_dir(kCasesDir)) {
-    if (is_dir(kCasesDir + "/" + name + "/expected")) cases.push_back(name);
+  for (const std::string& name : list_dir(CASES_DIR)) {
+    if (is_dir(CASES_DIR + "/" + name + "/expected")) cases.push_back(name);
   }
   return cases;
 }
@@ -82,7 +82,7 @@ bool is_fold_file(const std::string& name) {
 class EndToEnd : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EndToEnd, MatchesExpectedOutput) {
-  const std::string caseDir = kCasesDir + "/" + GetParam();
+  const std::string caseDir = CASES_DIR + "/" + GetParam();
   const std::string work = make_temp_dir();
   for (const std::string& name : list_dir(caseDir)) {
     if (name == "expected" || name == "args" || name == "program") continue;

@@ -14,24 +14,24 @@
 namespace corvela::testing {
 namespace {
 
-const std::string kCases = std::string(CORVELA_SOURCE_DIR) + "/tests/e2e/";
+const std::string CASES = std::string(CORVELA_SOURCE_DIR) + "/tests/e2e/";
 
 // A folder holding the files of a case folder (its expected results left out).
 std::string copy_case(const std::string& name, const std::vector<std::string>& files) {
   const std::string dir = make_temp_dir();
   for (const std::string& file : files) {
-    write_file(dir + "/" + file, read_file(kCases + name + "/" + file));
+    write_file(dir + "/" + file, read_file(CASES + name + "/" + file));
   }
   return dir;
 }
 
-const char* const kTestCase = "test_run_classifies_exact_and_partial_matches_and_prints_the_table";
+const char* const TEST_CASE = "test_run_classifies_exact_and_partial_matches_and_prints_the_table";
 
 // A test run whose every stream is standard output: when that is a full device, the first
 // result line that cannot be written ends the pass, and the run fails with status 255 and
 // says why on standard error.
 TEST(HostileConditions, StandardOutputOnAFullDeviceFailsTheRun) {
-  const std::string dir = copy_case(kTestCase, {"problem.cvp", "rules.rul", "data.tst"});
+  const std::string dir = copy_case(TEST_CASE, {"problem.cvp", "rules.rul", "data.tst"});
   RunConditions conditions;
   conditions.stdoutPath = "/dev/full";
   ProgramResult result = wait_corvela(start_corvela(dir, {"problem.cvp"}, conditions));
@@ -46,8 +46,8 @@ TEST(HostileConditions, StandardOutputOnAFullDeviceFailsTheRun) {
 // Every file of the run may hold 1500 bytes: the log does not reach that, the results of
 // 200 test lines (14 bytes each) do.
 TEST(HostileConditions, FileSizeLimitOnTheOutputFailsTheRun) {
-  const std::string dir = copy_case(kTestCase, {"rules.rul"});
-  std::string description = read_file(kCases + kTestCase + "/problem.cvp");
+  const std::string dir = copy_case(TEST_CASE, {"rules.rul"});
+  std::string description = read_file(CASES + TEST_CASE + "/problem.cvp");
   description.replace(description.find("log CLASSIFICATION\n"), 19,
                       "output-file run.out\nlog-level 0\n");
   write_file(dir + "/problem.cvp", description);
@@ -72,10 +72,10 @@ TEST(HostileConditions, FileSizeLimitOnTheOutputFailsTheRun) {
 TEST(HostileConditions, RunsWritingOneRulesFileAtOnceAllSucceed) {
   const std::string name = "pure_attribute_values_become_one_rule_each";
   const std::string dir = copy_case(name, {"shapes.trn"});
-  const std::string expected = read_file(kCases + name + "/expected/run.rul");
-  std::string description = read_file(kCases + name + "/problem.cvp");
-  const int kRuns = 12;
-  for (int k = 0; k < kRuns; ++k) {
+  const std::string expected = read_file(CASES + name + "/expected/run.rul");
+  std::string description = read_file(CASES + name + "/problem.cvp");
+  const int RUNS = 12;
+  for (int k = 0; k < RUNS; ++k) {
     std::string own = description;
     own.replace(own.find("run.log"), 7, "run" + std::to_string(k) + ".log");
     own.replace(own.find("run.out"), 7, "run" + std::to_string(k) + ".out");
@@ -83,12 +83,12 @@ TEST(HostileConditions, RunsWritingOneRulesFileAtOnceAllSucceed) {
   }
   for (int round = 0; round < 3; ++round) {
     std::vector<StartedRun> runs;
-    for (int k = 0; k < kRuns; ++k) {
+    for (int k = 0; k < RUNS; ++k) {
       RunConditions conditions;
       conditions.captureTag = std::to_string(k);
       runs.push_back(start_corvela(dir, {"problem" + std::to_string(k) + ".cvp"}, conditions));
     }
-    for (int k = 0; k < kRuns; ++k) {
+    for (int k = 0; k < RUNS; ++k) {
       ProgramResult result = wait_corvela(runs[static_cast<std::size_t>(k)]);
       EXPECT_EQ(result.status, 0) << "run " << k << ": " << result.err
                                   << read_file(dir + "/run" + std::to_string(k) + ".log");
@@ -96,7 +96,7 @@ TEST(HostileConditions, RunsWritingOneRulesFileAtOnceAllSucceed) {
     EXPECT_EQ(read_file(dir + "/run.rul"), expected);
   }
   // Nothing but the inputs, the logs, the outputs and the rules file is left.
-  for (int k = 0; k < kRuns; ++k) {
+  for (int k = 0; k < RUNS; ++k) {
     for (const char* end : {".cvp", ".log", ".out"}) {
       const std::string file =
           (std::string(end) == ".cvp" ? "problem" : "run") + std::to_string(k) + end;
@@ -113,7 +113,7 @@ TEST(HostileConditions, RunsWritingOneRulesFileAtOnceAllSucceed) {
 TEST(HostileConditions, TrainingFileThatIsAFifoIsRefusedAtOnce) {
   const std::string name = "pure_attribute_values_become_one_rule_each";
   const std::string dir = make_temp_dir();
-  std::string description = read_file(kCases + name + "/problem.cvp");
+  std::string description = read_file(CASES + name + "/problem.cvp");
   description.replace(description.find("log-file run.log\n"), 17, "");
   write_file(dir + "/problem.cvp", description);
   ASSERT_EQ(mkfifo((dir + "/shapes.trn").c_str(), 0644), 0);

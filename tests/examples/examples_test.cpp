@@ -15,7 +15,7 @@
 namespace corvela::testing {
 namespace {
 
-const std::string kExamplesDir = std::string(CORVELA_SOURCE_DIR) + "/examples";
+const std::string EXAMPLES_DIR = std::string(CORVELA_SOURCE_DIR) + "/examples";
 
 std::vector<std::string> list_dir(const std::string& path) {
   std::vector<std::string> names;
@@ -36,8 +36,8 @@ bool ends_with(const std::string& text, const std::string& end) {
 
 std::vector<std::string> example_names() {
   std::vector<std::string> names;
-  for (const std::string& name : list_dir(kExamplesDir)) {
-    if (file_exists(kExamplesDir + "/" + name + "/corvela.cvp")) names.push_back(name);
+  for (const std::string& name : list_dir(EXAMPLES_DIR)) {
+    if (file_exists(EXAMPLES_DIR + "/" + name + "/corvela.cvp")) names.push_back(name);
   }
   return names;
 }
@@ -68,7 +68,7 @@ std::string block(const std::string& text, const std::string& first, const std::
 std::vector<std::string> imported_names() {
   std::vector<std::string> names;
   for (const std::string& name : example_names()) {
-    for (const std::string& file : list_dir(kExamplesDir + "/" + name)) {
+    for (const std::string& file : list_dir(EXAMPLES_DIR + "/" + name)) {
       if (ends_with(file, ".csv")) names.push_back(name);
     }
   }
@@ -87,7 +87,7 @@ class Example : public ::testing::TestWithParam<std::string> {};
 class ImportedExample : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Example, ReadmeShowsWhatTheRunPrints) {
-  const std::string folder = kExamplesDir + "/" + GetParam();
+  const std::string folder = EXAMPLES_DIR + "/" + GetParam();
   const std::string work = make_temp_dir();
   for (const std::string& name : list_dir(folder)) {
     if (ends_with(name, ".cvp") || ends_with(name, ".trn") || ends_with(name, ".tst")) {
@@ -110,7 +110,7 @@ TEST_P(Example, ReadmeShowsWhatTheRunPrints) {
 }
 
 TEST_P(ImportedExample, FilesAreWhatTheImporterMakesOfTheCsv) {
-  const std::string folder = kExamplesDir + "/" + GetParam();
+  const std::string folder = EXAMPLES_DIR + "/" + GetParam();
   std::string csv;
   for (const std::string& name : list_dir(folder)) {
     if (ends_with(name, ".csv")) csv = name;

@@ -18,7 +18,7 @@ TEST(RulesFile, RulesOnlyModeWritesRulesAndTheirAncestors) {
   TreeOwner tree{make_search_tree()};
   const std::string path = make_temp_dir() + "/final.rul";
   ASSERT_EQ(write_rules_file(*problem, path.c_str(), *tree.root), 0);
-  EXPECT_EQ(read_file(path), std::string(kHeader) + kRulesBody);
+  EXPECT_EQ(read_file(path), std::string(HEADER) + RULES_BODY);
 }
 
 TEST(RulesFile, RoundTripGivesTheSameText) {
@@ -196,7 +196,7 @@ std::string depth_chain(int nodes) {
 }
 
 TEST(RulesFile, DamagedFileIsReportedAndChangesNothing) {
-  const std::string good = std::string(kHeader) + kRulesBody;
+  const std::string good = std::string(HEADER) + RULES_BODY;
   auto replace = [&](const std::string& from, const std::string& to) {
     std::string text = good;
     text.replace(text.find(from), from.size(), to);
@@ -231,7 +231,7 @@ TEST(RulesFile, DamagedFileIsReportedAndChangesNothing) {
       {good.substr(0, good.find("Rules:\n")), "line 8: no \"Rules:\" line ends the header"},
       {replace("Rules:\n", "1 2 3 4 5 6 7 8 9 10 11\nRules:\n"),
        "line 9: a header line of more than 10 words"},
-      {std::string(kHeader) + depth_chain(21),
+      {std::string(HEADER) + depth_chain(21),
        "line 137: the tree is nested deeper than 20 conditions"},
   };
   for (const Case& c : cases) {
@@ -250,7 +250,7 @@ TEST(RulesFile, DamagedFileIsReportedAndChangesNothing) {
   // A chain of exactly 20 conditions is a legal path.
   auto problem = counted_problem();
   const std::string path = make_temp_dir() + "/deep.rul";
-  write_file(path, std::string(kHeader) + depth_chain(20));
+  write_file(path, std::string(HEADER) + depth_chain(20));
   TreeOwner loaded{load_rules_file(*problem, path.c_str())};
   EXPECT_NE(loaded.root, nullptr);
 }
@@ -274,7 +274,7 @@ TEST(RulesFile, ClassAttributeOfMoreThanTenIntervalsIsRefused) {
     const std::string path = make_temp_dir() + "/class.rul";
     write_file(path, std::string("Class Information:\nc0 c1 \n0.5 0.5 \n"
                                  "Discretization Information:\nN\nN\nN\n") +
-                         c.line + "\nRules:\nNodes Searched: 9 Rules: 3\n" + kRulesBody);
+                         c.line + "\nRules:\nNodes Searched: 9 Rules: 3\n" + RULES_BODY);
     TreeOwner loaded{load_rules_file(*problem, path.c_str())};
     EXPECT_EQ(loaded.root != nullptr, c.loads) << c.line;
     EXPECT_EQ(cls.numValues, c.loads ? 10 : 2) << c.line;

@@ -18,7 +18,7 @@ TEST(SetreeFile, FullModeRoundTripReversesEachExpandList) {
   TreeOwner tree{make_search_tree()};
   const std::string dir = make_temp_dir();
   ASSERT_EQ(write_setree_file(*problem, (dir + "/setree.save").c_str(), *tree.root), 0);
-  EXPECT_EQ(read_file(dir + "/setree.save"), std::string(kHeader) + kFullBody);
+  EXPECT_EQ(read_file(dir + "/setree.save"), std::string(HEADER) + FULL_BODY);
 
   auto reader = make_rules_problem();
   TreeOwner loaded{load_setree_file(*reader, (dir + "/setree.save").c_str())};
@@ -35,7 +35,7 @@ TEST(SetreeFile, FullModeRoundTripReversesEachExpandList) {
   EXPECT_EQ(reduced->parent, loaded.root->firstChild->nextSibling->nextSibling);
 
   // Written again, the text differs only in the order of the two entries.
-  std::string expected = std::string(kHeader) + kFullBody;
+  std::string expected = std::string(HEADER) + FULL_BODY;
   const std::string before = "2\n2 1 3 1\n 0\n2 2 1 0\n\n";
   expected.replace(expected.find(before), before.size(), "2\n2 2 1 0\n\n2 1 3 1\n 0\n");
   ASSERT_EQ(write_setree_file(*reader, (dir + "/again.save").c_str(), *loaded.root), 0);
@@ -48,7 +48,7 @@ TEST(SetreeFile, FullModeRoundTripReversesEachExpandList) {
 TEST(SetreeFile, RulesFileLoadsWithEveryNonRuleExpanded) {
   auto problem = counted_problem();
   const std::string path = make_temp_dir() + "/rules.rul";
-  write_file(path, std::string(kHeader) + kRulesBody);
+  write_file(path, std::string(HEADER) + RULES_BODY);
   TreeOwner loaded{load_setree_file(*problem, path.c_str())};
   ASSERT_NE(loaded.root, nullptr);
   EXPECT_EQ(loaded.root->state, STATE_E);

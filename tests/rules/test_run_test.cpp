@@ -210,7 +210,7 @@ TEST(RunTestOrProduce, TestRunWithoutItsTestFileFails) {
   problem->processType = PROCESS_TEST;
   problem->logLevel = 0;
   const std::string dir = make_temp_dir();
-  write_file(dir + "/r.rul", std::string(kHeader) + kRulesBody);
+  write_file(dir + "/r.rul", std::string(HEADER) + RULES_BODY);
   copy_name(problem->finalRulesFile, (dir + "/r.rul").c_str());
   copy_name(problem->psetFile, (dir + "/absent.dat").c_str());
   EXPECT_EQ(run_test_or_produce(*problem), -1);
@@ -243,7 +243,7 @@ TEST(RunTestOrProduce, EachWeightScalesTheVotesOfLongRules) {
     problem->resolutionWeight = c.weight;
     problem->logLevel = 0;
     const std::string dir = make_temp_dir();
-    write_file(dir + "/r.rul", std::string(kHeader) + kRulesBody);
+    write_file(dir + "/r.rul", std::string(HEADER) + RULES_BODY);
     write_file(dir + "/t.dat", "x y z c0\n");
     copy_name(problem->finalRulesFile, (dir + "/r.rul").c_str());
     copy_name(problem->psetFile, (dir + "/t.dat").c_str());
@@ -260,7 +260,7 @@ TEST(RunTestOrProduce, ProduceWritesClassesAndPercentages) {
   problem->processType = PROCESS_PRODUCE;
   problem->logLevel = 4;  // no listings
   const std::string dir = make_temp_dir();
-  write_file(dir + "/r.rul", std::string(kHeader) + kRulesBody);
+  write_file(dir + "/r.rul", std::string(HEADER) + RULES_BODY);
   write_file(dir + "/p.dat", "x z z ?\n\nz x x ?\nz z y ?\n");
   copy_name(problem->finalRulesFile, (dir + "/r.rul").c_str());
   copy_name(problem->psetFile, (dir + "/p.dat").c_str());

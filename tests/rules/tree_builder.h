@@ -91,7 +91,7 @@ inline SEtreeNode* make_sample_tree() {
 }
 
 // The header of a file written for counted_problem().
-inline const char kHeader[] =
+inline const char HEADER[] =
     "Discretization Information:\n"
     "N\nN\nN\nN\n"
     "Class Information:\n"
@@ -101,7 +101,7 @@ inline const char kHeader[] =
     "Nodes Searched: 9 Rules: 3\n";
 
 // The sample tree in rules-only mode: every non-rule written in state E.
-inline const char kRulesBody[] =
+inline const char RULES_BODY[] =
     "-1 -1\n1 0 0 -1 -1\n 7 10\n 7 10\n3\n\n"
     "0 0\n4 0 0 -1 -1\n 4 1\n 4 1\n0\n\n\n"
     "1 1\n1 0 0 -1 -1\n 2 6\n 2 6\n1\n\n"
@@ -135,7 +135,7 @@ inline SEtreeNode* make_search_tree() {
   return root;
 }
 
-inline const char kFullBody[] =
+inline const char FULL_BODY[] =
     "-1 -1\n1 0 0 -1 -1\n 7 10\n 7 10\n4\n\n"
     "0 0\n4 0 0 -1 -1\n 4 1\n 4 1\n0\n\n\n"
     "1 1\n1 0 0 -1 -1\n 2 6\n 2 6\n1\n\n"

@@ -130,7 +130,7 @@ TEST(TempNames, ALiveRunsNumberIsSkippedAndAnEndedRunsNumberIsReused) {
   release_temp_names(third);
 }
 
-const char* const kWeather =
+const char* const WEATHER =
     "sunny 29.4 85 no 1 no\n"
     "sunny 26.7 90 yes 2 no\n"
     "overcast 28.3 78 no 3 yes\n"
@@ -213,7 +213,7 @@ int run_description(const std::string& text, const std::string& fileName, int ta
 TEST(CrossValidation, EachFoldEqualsAStandAloneRunAndALiveRunsFilesAreLeftAlone) {
   const std::string dir = make_temp_dir();
   InFolder in(dir);
-  write_file("weather.trn", kWeather);
+  write_file("weather.trn", WEATHER);
 
   auto holder = make_problem();
   TempNames live{};

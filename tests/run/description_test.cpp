@@ -20,7 +20,7 @@ namespace {
 }
 
 // The smallest description that loads: one two-valued class attribute.
-const std::string kClassOnly = "attributes\nplay N yes no\nprocess\nclass-attr play\n";
+const std::string CLASS_ONLY = "attributes\nplay N yes no\nprocess\nclass-attr play\n";
 
 // Loads descriptions written to a fresh folder and keeps what went to standard output.
 class Description : public ::testing::Test {
@@ -69,7 +69,7 @@ class Description : public ::testing::Test {
 };
 
 TEST_F(Description, DefaultsHoldWhenNoEntryGivesThem) {
-  ASSERT_EQ(load(kClassOnly), 0) << out;
+  ASSERT_EQ(load(CLASS_ONLY), 0) << out;
   const Problem& p = *problem;
   EXPECT_EQ(p.logStream, stdout);
   EXPECT_EQ(p.outputStream, stdout);
@@ -131,7 +131,7 @@ TEST_F(Description, EchoesEveryLineWithSingleSpacesThenTheBanner) {
 }
 
 TEST_F(Description, LinesAfterTheLogFileLineGoToTheLogFile) {
-  ASSERT_EQ(load("files\nlog-file " + path("log") + "\nlog-level 3\n" + kClassOnly), 0);
+  ASSERT_EQ(load("files\nlog-file " + path("log") + "\nlog-level 3\n" + CLASS_ONLY), 0);
   EXPECT_EQ(out, "files \nlog-file " + path("log") + " \n");
   std::string log = log_file();
   const std::string echo =
@@ -160,7 +160,7 @@ TEST_F(Description, UnknownSectionWordsFailTheLoadOnStandardOutput) {
   };
   for (const Case& c : cases) {
     fresh();
-    ASSERT_EQ(load(kClassOnly + c.line + "\nlearning\nmax-conds 3\n"), -1) << c.line;
+    ASSERT_EQ(load(CLASS_ONLY + c.line + "\nlearning\nmax-conds 3\n"), -1) << c.line;
     const std::string expected = std::string(c.line) + " \n" + c.message;
     EXPECT_TRUE(EndsWith(out, expected));
     EXPECT_EQ(problem->maxConds, 99999);
@@ -170,7 +170,7 @@ TEST_F(Description, UnknownSectionWordsFailTheLoadOnStandardOutput) {
 TEST_F(Description, LineOfMoreThan46WordsEndsTheReadingSilently) {
   std::string longLine = "var-priority 2";
   for (int i = 0; i < 45; ++i) longLine += " play";  // 47 words
-  ASSERT_EQ(load(kClassOnly + "learning\nmax-conds 4\n" + longLine + "\nmax-beam 3\n"), 0);
+  ASSERT_EQ(load(CLASS_ONLY + "learning\nmax-conds 4\n" + longLine + "\nmax-beam 3\n"), 0);
   EXPECT_EQ(problem->maxConds, 4);
   EXPECT_EQ(problem->maxBeam, 99999);
   EXPECT_EQ(problem->varPriority[0], 1.0f);
@@ -181,7 +181,7 @@ TEST_F(Description, LineOfMoreThan46WordsEndsTheReadingSilently) {
   fresh();
   std::string fullLine = "var-priority 2";
   for (int i = 0; i < 44; ++i) fullLine += " play";
-  ASSERT_EQ(load(kClassOnly + "learning\n" + fullLine + "\n"), 0);
+  ASSERT_EQ(load(CLASS_ONLY + "learning\n" + fullLine + "\n"), 0);
   EXPECT_EQ(problem->varPriority[0], 2.0f);
 }
 
@@ -194,7 +194,7 @@ TEST_F(Description, LineEndingAtTheLongLineStillGetsTheEndChecks) {
 
 // Read in pieces, the tail of a 10,000-character word would pass for a section of its own.
 TEST_F(Description, LineLongerThanTheBufferFailsTheLoadNamingItsLine) {
-  ASSERT_EQ(load(kClassOnly + "* " + std::string(10000, 'w') + "\nlearning\n"), -1);
+  ASSERT_EQ(load(CLASS_ONLY + "* " + std::string(10000, 'w') + "\nlearning\n"), -1);
   EXPECT_TRUE(EndsWith(out,
                        "Corvela: Line of more than 4999 characters in problem description "
                        "file\n" +
@@ -221,7 +221,7 @@ TEST_F(Description, DescriptionThatCannotBeReadFailsTheLoad) {
 TEST_F(Description, LongPathIsOpenedAsGivenAndKeptCut) {
   std::string name(90, 'd');
   name += ".cvp";
-  testing::write_file(path(name), kClassOnly);
+  testing::write_file(path(name), CLASS_ONLY);
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(load_description(path(name).c_str(), *problem), 0);
   out = ::testing::internal::GetCapturedStdout();
@@ -400,12 +400,12 @@ TEST_F(Description, ProcessTypeAndScope) {
   };
   for (const Case& c : cases) {
     fresh();
-    ASSERT_EQ(load(kClassOnly + c.lines), 0) << c.lines;
+    ASSERT_EQ(load(CLASS_ONLY + c.lines), 0) << c.lines;
     EXPECT_EQ(problem->processType, c.processType) << c.lines;
     EXPECT_EQ(problem->scope, c.scope) << c.lines;
   }
   fresh();
-  ASSERT_EQ(load(kClassOnly + "process-type learning\n"), -1);
+  ASSERT_EQ(load(CLASS_ONLY + "process-type learning\n"), -1);
   EXPECT_TRUE(EndsWith(out, "Corvela: Unknown Process Type"));
 }
 
@@ -425,7 +425,7 @@ TEST_F(Description, ProcessSettings) {
   };
   for (const Case& c : cases) {
     fresh();
-    EXPECT_EQ(load(kClassOnly + c.line + "\n"), c.status) << c.line;
+    EXPECT_EQ(load(CLASS_ONLY + c.line + "\n"), c.status) << c.line;
     EXPECT_EQ(problem->xValFolds, c.xValFolds) << c.line;
     if (c.status < 0) {
       EXPECT_TRUE(EndsWith(out, "Corvela: Cross validation can be 2-fold to 100-fold"));
@@ -434,7 +434,7 @@ TEST_F(Description, ProcessSettings) {
 
   fresh();
   ASSERT_EQ(
-      load(kClassOnly + "min-tset-ptrs 5\nmax-tset-ptrs 600\nmin-tset-ptrs-reduction 3\n"
+      load(CLASS_ONLY + "min-tset-ptrs 5\nmax-tset-ptrs 600\nmin-tset-ptrs-reduction 3\n"
                         "max-mem-queue-size 70\nqueue-save-factor 9\nqueue-reduction-factor 0.5\n"
                         "s-val-procession count 2.5 0.25\n"),
       0);
@@ -450,7 +450,7 @@ TEST_F(Description, ProcessSettings) {
 
   for (const char* factor : {"0", "1"}) {
     fresh();
-    ASSERT_EQ(load(kClassOnly + "queue-reduction-factor " + factor + "\n"), 0);
+    ASSERT_EQ(load(CLASS_ONLY + "queue-reduction-factor " + factor + "\n"), 0);
     EXPECT_EQ(problem->queueReductionFactor, std::stof(factor));
     EXPECT_NE(out.find("queue-reduction-factor " + std::string(factor) +
                        " \nQueue reduction factor between 0 and 1 (exclusive)\n"),
@@ -458,7 +458,7 @@ TEST_F(Description, ProcessSettings) {
   }
 
   fresh();
-  ASSERT_EQ(load(kClassOnly + "max-queue 7\n"), -1);
+  ASSERT_EQ(load(CLASS_ONLY + "max-queue 7\n"), -1);
   EXPECT_TRUE(EndsWith(out, "Corvela: Unknown entry in PROCESS section max-queue"));
 }
 
@@ -522,7 +522,7 @@ TEST_F(Description, SequentialValidationAttributeIsResolvedAtTheEnd) {
 
 TEST_F(Description, FilesSection) {
   ASSERT_EQ(load("files\ntset-file Train.Data\npset-file test.data\noutput-file " + path("out") +
-                 "\nlog-level 2\n" + kClassOnly),
+                 "\nlog-level 2\n" + CLASS_ONLY),
             0);
   EXPECT_STREQ(problem->tsetFile.data(), "Train.Data");
   EXPECT_STREQ(problem->psetFile.data(), "test.data");
@@ -534,7 +534,7 @@ TEST_F(Description, FilesSection) {
 }
 
 TEST_F(Description, UnknownFilesEntryIsReportedOnStandardOutputEvenWithALogFile) {
-  ASSERT_EQ(load(log_to_file() + "Trace-File x\n" + kClassOnly), -1);
+  ASSERT_EQ(load(log_to_file() + "Trace-File x\n" + CLASS_ONLY), -1);
   EXPECT_TRUE(EndsWith(out, "Unknown entry in FILES section: trace-file"));
   EXPECT_EQ(log_file(), "Trace-File x \n");
 }
@@ -543,7 +543,7 @@ TEST_F(Description, StreamFileThatCannotBeCreatedFailsTheLoadAndKeepsTheStream) 
   for (const char* key : {"log-file", "output-file"}) {
     fresh();
     const std::string bad = path("no/such/folder");
-    ASSERT_EQ(load(std::string("files\n") + key + " " + bad + "\n" + kClassOnly), -1) << key;
+    ASSERT_EQ(load(std::string("files\n") + key + " " + bad + "\n" + CLASS_ONLY), -1) << key;
     EXPECT_EQ(problem->logStream, stdout);
     EXPECT_EQ(problem->outputStream, stdout);
     EXPECT_NE(out.find(bad + " \nCorvela: Cannot create"), std::string::npos) << out;
@@ -553,7 +553,7 @@ TEST_F(Description, StreamFileThatCannotBeCreatedFailsTheLoadAndKeepsTheStream) 
 
 TEST_F(Description, SameFileForOutputAndLogIsOneStream) {
   ASSERT_EQ(
-      load("files\nlog-file " + path("both") + "\noutput-file " + path("both") + "\n" + kClassOnly),
+      load("files\nlog-file " + path("both") + "\noutput-file " + path("both") + "\n" + CLASS_ONLY),
       0);
   EXPECT_EQ(problem->outputStream, problem->logStream);
   std::fprintf(problem->outputStream, "result\n");
@@ -567,28 +567,28 @@ TEST_F(Description, SameFileForOutputAndLogIsOneStream) {
 TEST_F(Description, LogFileNamedAgainHoldsOnlyWhatCameAfter) {
   std::string text = log_to_file();
   for (int i = 0; i < 60; ++i) text += "* a comment long enough to fill the stream's buffer\n";
-  ASSERT_EQ(load(text + "log-file " + path("log") + "\n" + kClassOnly), 0);
+  ASSERT_EQ(load(text + "log-file " + path("log") + "\n" + CLASS_ONLY), 0);
   const std::string log = log_file();
   EXPECT_EQ(log.substr(0, 12), "attributes \n");
   EXPECT_EQ(log.find("comment"), std::string::npos) << log;
 }
 
 TEST_F(Description, LogItemsAddUpAndNoneClearsThem) {
-  ASSERT_EQ(load("files\nlog NEW_RULES\nlog CLASSIFICATION MEM_ALLOC\n" + kClassOnly), 0);
+  ASSERT_EQ(load("files\nlog NEW_RULES\nlog CLASSIFICATION MEM_ALLOC\n" + CLASS_ONLY), 0);
   EXPECT_EQ(problem->logItems[LOG_NEW_RULES], 1);
   EXPECT_EQ(problem->logItems[LOG_CLASSIFICATION], 1);
   EXPECT_EQ(problem->logItems[LOG_MEM_ALLOC], 1);
   EXPECT_EQ(problem->logItems[LOG_CORRELATION], 0);
 
   fresh();
-  ASSERT_EQ(load("files\nlog NEW_RULES NONE CLASSIFICATION\n" + kClassOnly), 0);
+  ASSERT_EQ(load("files\nlog NEW_RULES NONE CLASSIFICATION\n" + CLASS_ONLY), 0);
   for (int item = 0; item < NUM_LOG_ITEMS; ++item) {
     EXPECT_EQ(problem->logItems[item], item == LOG_CLASSIFICATION ? 1 : 0) << item;
   }
 }
 
 TEST_F(Description, UnfamiliarLogItemEndsTheProgram) {
-  EXPECT_EXIT((void)load(log_to_file() + "log NEW_RULES new_rules\n" + kClassOnly),
+  EXPECT_EXIT((void)load(log_to_file() + "log NEW_RULES new_rules\n" + CLASS_ONLY),
               ::testing::ExitedWithCode(255), "");
   EXPECT_EQ(testing::read_file(path("log")),
             "log NEW_RULES new_rules \nCorvela: Unfamiliar logging item: new_rules\n");
@@ -721,7 +721,7 @@ TEST_F(Description, BadLearningEntriesFailTheLoad) {
   };
   for (const Case& c : cases) {
     fresh();
-    ASSERT_EQ(load(kClassOnly + "learning\n" + c.line + "\n"), -1) << c.line;
+    ASSERT_EQ(load(CLASS_ONLY + "learning\n" + c.line + "\n"), -1) << c.line;
     const std::string message = c.message;
     ASSERT_GE(out.size(), message.size());
     EXPECT_TRUE(EndsWith(out, message)) << c.line;
@@ -730,7 +730,7 @@ TEST_F(Description, BadLearningEntriesFailTheLoad) {
 }
 
 TEST_F(Description, BreakpointNoneIgnoresTheNumbers) {
-  ASSERT_EQ(load(kClassOnly + "learning\nbreakpoint rules+ 1 2 3\nbreakpoint none 4 5\n"), 0);
+  ASSERT_EQ(load(CLASS_ONLY + "learning\nbreakpoint rules+ 1 2 3\nbreakpoint none 4 5\n"), 0);
   EXPECT_EQ(problem->breakpointCriterion, 0);
   EXPECT_EQ(problem->breakpointStart, 1.0f);
   EXPECT_EQ(problem->breakpointLimit, 3.0f);
@@ -754,14 +754,14 @@ TEST_F(Description, PerClassLists) {
   for (const Case& c : cases) {
     fresh();
     // Start every class at 3 so that kept values show.
-    ASSERT_EQ(load(kClassOnly + "learning\nminimum-significance 3\n" + c.line + "\n"), 0) << c.line;
+    ASSERT_EQ(load(CLASS_ONLY + "learning\nminimum-significance 3\n" + c.line + "\n"), 0) << c.line;
     for (int k = 0; k < MAX_CLASSES; ++k) {
       EXPECT_EQ(problem->minSignificance[k], c.expected[k]) << c.line << " class " << k;
     }
   }
 
   fresh();
-  ASSERT_EQ(load(kClassOnly +
+  ASSERT_EQ(load(CLASS_ONLY +
                  "learning\nminimum-disc-support 4\nmin-tset-support 5 6\n"
                  "min-new-tset-support 7\nmin-new-tset-support none\nmin-percent-support 12.5\n"
                  "classification\nminimum-significance 0.75\n"),
@@ -779,20 +779,20 @@ TEST_F(Description, PerClassLists) {
 TEST_F(Description, FocusSubtreesAreStoredAsTextAndAtMostFive) {
   std::string lines = "learning\n";
   for (int f = 1; f <= 5; ++f) lines += "focus-subtree " + std::to_string(f) + " (play=yes)\n";
-  ASSERT_EQ(load(kClassOnly + lines), 0);
+  ASSERT_EQ(load(CLASS_ONLY + lines), 0);
   EXPECT_EQ(problem->focusCount, 5);
   EXPECT_EQ(problem->focusWeight[4], 5.0f);
   EXPECT_STREQ(problem->focusText[0].data(), "(play=yes)");
 
   fresh();
-  ASSERT_EQ(load(kClassOnly + lines + "focus-subtree 6 (play=no)\n"), -1);
+  ASSERT_EQ(load(CLASS_ONLY + lines + "focus-subtree 6 (play=no)\n"), -1);
   EXPECT_EQ(problem->focusCount, 5);
   EXPECT_TRUE(EndsWith(out, "Corvela: Too many focus subtrees (at most 5)\n"));
 
   fresh();
   std::string many = "focus-subtree 1 ";
   for (int k = 0; k < 21; ++k) many += "(a)";
-  ASSERT_EQ(load(kClassOnly + "learning\n" + many + "\n"), -1);
+  ASSERT_EQ(load(CLASS_ONLY + "learning\n" + many + "\n"), -1);
   EXPECT_NE(out.find("Corvela: A focus subtree has at most 20 conditions"), std::string::npos);
 }
 
@@ -811,7 +811,7 @@ TEST_F(Description, ClassificationSettings) {
   EXPECT_EQ(problem->maxResolvents, 3);
 
   fresh();
-  ASSERT_EQ(load(kClassOnly + "classification\nmax-num-mismatches 2\nmax-percent-mismatches 20\n"
+  ASSERT_EQ(load(CLASS_ONLY + "classification\nmax-num-mismatches 2\nmax-percent-mismatches 20\n"
                               "max-resolvents 3\nmax-num-mismatches all\n"
                               "max-percent-mismatches all\nmax-resolvents all\n"),
             0);
@@ -834,14 +834,14 @@ TEST_F(Description, ClassificationSettings) {
   };
   for (const Case& c : cases) {
     fresh();
-    ASSERT_EQ(load(kClassOnly + "classification\n" + c.line + "\n"), -1) << c.line;
+    ASSERT_EQ(load(CLASS_ONLY + "classification\n" + c.line + "\n"), -1) << c.line;
     const std::string message = c.message;
     EXPECT_TRUE(EndsWith(out, message)) << c.line;
   }
   EXPECT_EQ(problem->resolutionCriterion, RESOLUTION_ACCURACY);
   // The criterion is stored before the weight is checked.
   fresh();
-  ASSERT_EQ(load(kClassOnly + "classification\nresolution-criterion utility\n"), -1);
+  ASSERT_EQ(load(CLASS_ONLY + "classification\nresolution-criterion utility\n"), -1);
   EXPECT_EQ(problem->resolutionCriterion, RESOLUTION_UTILITY);
 }
 
