@@ -113,7 +113,8 @@ int bench_xval(int rows) {
       first = false;
     }
   }
-  for (int j = 0; j < 10; ++j) (void)corvela::delete_file(("900." + std::to_string(j) + ".tmp").c_str());
+  for (int j = 0; j < 10; ++j)
+    (void)corvela::delete_file(("900." + std::to_string(j) + ".tmp").c_str());
   const double outside = seconds_since(start);
 
   const Clock::time_point whole = Clock::now();

@@ -333,9 +333,9 @@ void compute_statistics(Problem& problem, const DataSet& set, int a) {
 
 void print_statistics(const Problem& problem, int a) {
   const Attribute& attr = problem.attributes[a];
-  log_flush_at(problem, 0, "Min=%g, Max=%g, Avg=%g, STD=%g\n",
-               static_cast<double>(attr.minValue), static_cast<double>(attr.maxValue),
-               static_cast<double>(attr.mean), static_cast<double>(attr.stdDev));
+  log_flush_at(problem, 0, "Min=%g, Max=%g, Avg=%g, STD=%g\n", static_cast<double>(attr.minValue),
+               static_cast<double>(attr.maxValue), static_cast<double>(attr.mean),
+               static_cast<double>(attr.stdDev));
 }
 
 void print_distribution(const Problem& problem, const DataSet& set, int a) {

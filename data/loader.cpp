@@ -85,7 +85,8 @@ void report_changed(const Problem& problem, const char* fileName) {
   struct stat status;
   if (stat(fileName, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
     log_failure(problem, "Cannot open data set");
-    log_flush_at(problem, 0, "Data set: %s: not a regular file (a training set is read three times)\n",
+    log_flush_at(problem, 0,
+                 "Data set: %s: not a regular file (a training set is read three times)\n",
                  fileName);
     return -1;
   }

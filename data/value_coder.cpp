@@ -18,7 +18,7 @@ namespace {
 
 // Powers of ten that a float holds exactly (5^10 < 2^24).
 constexpr float EXACT_POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+                                         1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 constexpr std::uint64_t EXACT_MANTISSA_LIMIT = std::uint64_t{1} << 24;
 
 // Plain decimals ([+-]digits[.digits]) whose digits form an integer of at most 2^24 with at

@@ -13,9 +13,9 @@
 #include <new>
 #include <vector>
 
+#include "learn/condition_form.h"
 #include "learn/priority.h"
 #include "learn/search_queue.h"
-#include "learn/condition_form.h"
 #include "run/log.h"
 
 namespace corvela {
@@ -117,8 +117,8 @@ void build_count_tables(const Problem& problem, const DataSet& set, const SEtree
   int limits[MAX_ATTRIBUTES];
   for (int j = 0; j < count; ++j) {
     columns[j] = set.column[attributes[j]];
-    limits[j] = set.codeLimit.empty() ? MAX_VALUES
-                                      : set.codeLimit[static_cast<std::size_t>(attributes[j])];
+    limits[j] =
+        set.codeLimit.empty() ? MAX_VALUES : set.codeLimit[static_cast<std::size_t>(attributes[j])];
     std::memset(acc + static_cast<std::size_t>(j) * static_cast<std::size_t>(cells), 0,
                 sizeof(std::uint64_t) * (static_cast<std::size_t>(limits[j]) << shift));
   }
@@ -302,8 +302,9 @@ void fill_row_arrays(const Problem& problem, const DataSet& set, const CountTabl
 }
 
 void prepare_child(Problem& problem, const DataSet& set, const SEtreeNode& parent,
-                   SEtreeNode& child, const CountTable& table, int value, int position, int parentLength,
-                   RowArrays& arrays, const std::int16_t* candidates, int candidateCount) {
+                   SEtreeNode& child, const CountTable& table, int value, int position,
+                   int parentLength, RowArrays& arrays, const std::int16_t* candidates,
+                   int candidateCount) {
   if (child.expandInfo != nullptr) release_expand_info(problem, child);
   child.state = STATE_U;
   child.expandInfo = new ExpandInfo{};
@@ -365,8 +366,8 @@ void finish_expansion(Problem& problem, SEtreeNode& node) {
 }
 
 void count_candidates(const Problem& problem, const DataSet& set, const SEtreeNode& node,
-                      const Condition* path, int length, const std::int16_t* candidates,
-                      int count, CountedCandidates& counted) {
+                      const Condition* path, int length, const std::int16_t* candidates, int count,
+                      CountedCandidates& counted) {
   counted.scores.count = 0;
   counted.plan = plan_row_arrays(problem, set, node, count);
   if (count <= 0) return;
@@ -471,8 +472,8 @@ void expand_node(Problem& problem, DataSet& set, SEtreeNode& node, const Conditi
       if (acceptance_test(problem, child->classCounts.data(), child->newCounts.data(), significance,
                           utility) < 0) {
         if (queued) {
-          priority = node_priority(problem, *child, length + 1, childPath, childPositions,
-                                   greatest, scores.normalized[k]);
+          priority = node_priority(problem, *child, length + 1, childPath, childPositions, greatest,
+                                   scores.normalized[k]);
         } else {
           skip_priority(problem, length + 1, childPath, childPositions, greatest);
         }

@@ -74,8 +74,8 @@ struct CountedCandidates {
 // Plans the row arrays of a node, then counts and scores its `count` candidates (nothing is
 // counted when there are none). tables[j] belongs to candidates[j].
 void count_candidates(const Problem& problem, const DataSet& set, const SEtreeNode& node,
-                      const Condition* path, int length, const std::int16_t* candidates,
-                      int count, CountedCandidates& counted);
+                      const Condition* path, int length, const std::int16_t* candidates, int count,
+                      CountedCandidates& counted);
 
 // Copies the node's path and positions into the child's (its slot `length` is left to the
 // caller) and returns the greatest position on the node's path.

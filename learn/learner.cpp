@@ -17,13 +17,13 @@
 #include "data/dataset.h"
 #include "data/loader.h"
 #include "data/statistics.h"
+#include "learn/condition_form.h"
 #include "learn/expand.h"
 #include "learn/measures.h"
 #include "learn/new_rules.h"
 #include "learn/reduce.h"
 #include "learn/search_queue.h"
 #include "learn/setree.h"
-#include "learn/condition_form.h"
 #include "rules/rules_file.h"
 #include "rules/setree_file.h"
 #include "rules/test_run.h"
@@ -40,9 +40,9 @@ struct LearnRun {
   SEtreeNode* root = nullptr;
   QueueEntry* queue = nullptr;
   Problem* problem = nullptr;  // its tsetPtrsTotal falls as the tree is freed
-  int breakpoint = 0;    // the current breakpoint b
-  int waitingTaken = 0;  // nodes taken in state U: the search has moved on when it grows
-  bool failed = false;   // a file could not be written or tested: the run ends with -1
+  int breakpoint = 0;          // the current breakpoint b
+  int waitingTaken = 0;        // nodes taken in state U: the search has moved on when it grows
+  bool failed = false;         // a file could not be written or tested: the run ends with -1
   // The node being handled: its path and positions, root first, and L.
   std::array<Condition, MAX_DEPTH> path{};
   std::array<std::int16_t, MAX_DEPTH> positions{};

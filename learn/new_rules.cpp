@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdio>
 
-#include "learn/measures.h"
 #include "learn/condition_form.h"
+#include "learn/measures.h"
 #include "run/log.h"
 
 namespace corvela {

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <new>
 
+#include "learn/condition_form.h"
 #include "learn/expand.h"
 #include "learn/priority.h"
 #include "learn/search_queue.h"
-#include "learn/condition_form.h"
 #include "run/log.h"
 
 namespace corvela {

@@ -339,7 +339,8 @@ int path_row_bound(const DataSet& set, const Condition* path, int length) {
     if (a < 0 || a >= MAX_ATTRIBUTES || a >= set.numAttributes || v < 0 || v >= MAX_VALUES) {
       return set.numInstances;
     }
-    const std::size_t group = static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v);
+    const std::size_t group =
+        static_cast<std::size_t>(a) * MAX_VALUES + static_cast<std::size_t>(v);
     bound = std::min(bound, set.valueStart[group + 1] - set.valueStart[group]);
   }
   return bound;

@@ -121,7 +121,6 @@ inline void mark_dead(Problem& problem, QueueEntry* entry) {
   problem.queueSize -= 1;
 }
 
-
 // ---- Tree operations ----
 //
 // Ownership: the tree owns its nodes, each node its ExpandInfo and that record's ExpandList;

@@ -150,7 +150,8 @@ int finish_attempt(const Problem& problem, int fired, const ScoreVector& scores)
       if (trace) {
         const Attribute& classAttr =
             problem.attributes[static_cast<std::size_t>(problem.classAttr)];
-        log_flush_at(problem, 0, "=> %s\n", classAttr.valueNames[static_cast<std::size_t>(c)].data());
+        log_flush_at(problem, 0, "=> %s\n",
+                     classAttr.valueNames[static_cast<std::size_t>(c)].data());
       }
       return c;
     }

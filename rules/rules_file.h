@@ -32,12 +32,13 @@ void write_node(std::FILE* stream, const SEtreeNode& node, int numClasses, bool 
 // leaves a half-written file or destroys the previous one. Returns 0, or -1 after
 // "Cannot create rules file %s" or "Cannot write rules file %s" and the system's reason on
 // the next line (the run may go on).
-[[nodiscard]] int write_tree_file(const Problem& problem, const char* fileName, const SEtreeNode& root,
-                    bool rulesOnly);
+[[nodiscard]] int write_tree_file(const Problem& problem, const char* fileName,
+                                  const SEtreeNode& root, bool rulesOnly);
 
 // The rule set of a learning run, in rules-only mode. Does not change the tree. Returns 0,
 // or -1 after a message on the log.
-[[nodiscard]] int write_rules_file(const Problem& problem, const char* fileName, const SEtreeNode& root);
+[[nodiscard]] int write_rules_file(const Problem& problem, const char* fileName,
+                                   const SEtreeNode& root);
 
 // Reads the header up to and including the "Rules:" line, checking it against the
 // description: a different attribute type, discretization method or scheme ends the program

@@ -225,8 +225,8 @@ int run_scope(Problem& problem) {
   // validation starts without it.
   free_data_set(*set);
   if (status < 0) return -1;
-  log_flush_at(problem, 0, "Complete Rule Set: PCC= %f Util=%f\n",
-               static_cast<double>(problem.pcc), static_cast<double>(problem.util));
+  log_flush_at(problem, 0, "Complete Rule Set: PCC= %f Util=%f\n", static_cast<double>(problem.pcc),
+               static_cast<double>(problem.util));
   return 0;
 }
 

@@ -45,7 +45,8 @@ int next_data_line(const Problem& problem, std::FILE* stream, Name* words, int& 
         std::fprintf(problem.logStream, "Corvela: Line of more than %d characters in %s, line %d\n",
                      MAX_LINE_LENGTH, problem.psetFile.data(), lineNumber);
       }
-      log_flush_at(problem, 0, "Reading ends there: that line and the lines after it were not classified\n");
+      log_flush_at(problem, 0,
+                   "Reading ends there: that line and the lines after it were not classified\n");
       return -1;
     }
     if (count > 0) return count;
@@ -204,7 +205,8 @@ TestResult run_test_pass(Problem& problem, const TestPass& pass) {
                                                          : "?";
     if (!known) {
       log_failure(problem, "Unknown class value in test file");
-      log_flush_at(problem, 0, "%s, line %d: \"%s\"\n", problem.psetFile.data(), lineNumber, actualName);
+      log_flush_at(problem, 0, "%s, line %d: \"%s\"\n", problem.psetFile.data(), lineNumber,
+                   actualName);
     }
     ScoreVector scores{};
     float percentage = 0.0f;

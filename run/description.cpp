@@ -41,7 +41,8 @@ void echo_line(const Problem& problem, const Name* words, int count) {
 }
 
 void write_banner(const Problem& problem) {
-  log_flush_at(problem, 0, "----------------------------------------------------------------\n"
+  log_flush_at(problem, 0,
+               "----------------------------------------------------------------\n"
                "Corvela rule induction and classification\n"
                "Problem description: %s\n"
                "----------------------------------------------------------------\n",
@@ -76,8 +77,7 @@ int resolve_sequence_attribute(Problem& problem) {
 int check_sequence_step(Problem& problem) {
   if (problem.sValStep > 0.0f) return 0;
   log_failure(problem, "Step for sequential validation must be above 0");
-  log_flush_at(problem, 0, "s-val-procession step: %g\n",
-               static_cast<double>(problem.sValStep));
+  log_flush_at(problem, 0, "s-val-procession step: %g\n", static_cast<double>(problem.sValStep));
   return -1;
 }
 
@@ -115,8 +115,7 @@ int finish_description(Problem& problem) {
     return -1;
   }
   if (problem.attributes[problem.classAttr].numValues > MAX_CLASSES) {
-    log_flush_at(problem, 0, "Corvela: Configured to use a maximum of %d classes\n",
-                 MAX_CLASSES);
+    log_flush_at(problem, 0, "Corvela: Configured to use a maximum of %d classes\n", MAX_CLASSES);
     return -1;
   }
   for (int a = 0; a < problem.numAttributes; ++a) {
@@ -171,7 +170,8 @@ int load_description(const char* fileName, Problem& problem) {
     ++lineNumber;
     if (count == -3) {
       // Read in pieces, its tail would pass for a line of its own (a section, an entry).
-      log_flush_at(problem, 0, "Corvela: Line of more than %d characters in problem description file\n"
+      log_flush_at(problem, 0,
+                   "Corvela: Line of more than %d characters in problem description file\n"
                    "%s, line %d\n",
                    MAX_LINE_LENGTH, fileName, lineNumber);
       return -1;

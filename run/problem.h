@@ -112,9 +112,9 @@ enum ResolutionWeight : int {
 // One attribute of the problem: declared in the description, completed by discretization.
 struct Attribute {
   Name name;
-  char type;      // 'N' nominal, 'R' numeric, 'F' filler
-  char discType;  // for 'R': 'M' manual or 'S' static
-  Name scheme;    // for 'S': the scheme word, lower case
+  char type;                                // 'N' nominal, 'R' numeric, 'F' filler
+  char discType;                            // for 'R': 'M' manual or 'S' static
+  Name scheme;                              // for 'S': the scheme word, lower case
   std::array<Name, MAX_VALUES> schemeArgs;  // lower case; "null" where no word was given
   int numValues;
   std::array<Name, MAX_VALUES> valueNames;
@@ -243,13 +243,13 @@ struct Problem {
   // Run state: the counters and results of one learning, scope or test run. Nothing here
   // is a setting; reset_run_state clears it all when a run starts, so that the folds of a
   // validation, which run one after another in one process, each start fresh.
-  int rulesTotal;                             // rules accepted (new_rules), or read (rules_file)
+  int rulesTotal;                              // rules accepted (new_rules), or read (rules_file)
   std::array<int, MAX_CLASSES> rulesPerClass;  // rules per class (new_rules)
-  int nodesExpanded;                          // nodes taken from the queue (search_queue)
-  int queueSize;                              // live queue entries (search_queue, setree)
-  int tsetPtrsTotal;                          // rows held by TSetPtrs records (expand, setree)
-  float pcc;                                  // results of the last test pass (test_run,
-  float util;                                 // scope)
+  int nodesExpanded;                           // nodes taken from the queue (search_queue)
+  int queueSize;                               // live queue entries (search_queue, setree)
+  int tsetPtrsTotal;                           // rows held by TSetPtrs records (expand, setree)
+  float pcc;                                   // results of the last test pass (test_run,
+  float util;                                  // scope)
   int testedCount;
 };
 

@@ -329,8 +329,8 @@ int read_focus_subtree(Problem& problem, const EntryLine& line) {
   int conditions = 0;
   for (const char* c = line.words[2].data(); *c != '\0'; ++c) conditions += (*c == '(');
   if (conditions > MAX_DEPTH) {
-    log_flush_at(problem, 0, "Corvela: A focus subtree has at most %d conditions: %s\n",
-                 MAX_DEPTH, line.words[2].data());
+    log_flush_at(problem, 0, "Corvela: A focus subtree has at most %d conditions: %s\n", MAX_DEPTH,
+                 line.words[2].data());
     return -1;
   }
   const int f = problem.focusCount;
@@ -702,8 +702,7 @@ int utility_row(Problem& problem, const EntryLine& line, int& rowCount) {
   // The class count is checked against the table only when reading ends; a row read before
   // then must still stay inside the 10 by 10 table.
   if (problem.numClasses > MAX_CLASSES) {
-    log_flush_at(problem, 0, "Corvela: Configured to use a maximum of %d classes\n",
-                 MAX_CLASSES);
+    log_flush_at(problem, 0, "Corvela: Configured to use a maximum of %d classes\n", MAX_CLASSES);
     return -1;
   }
   if (line.count != problem.numClasses) {

@@ -147,8 +147,7 @@ TEST(Schemes, SeparatorsAndReportsOnOneToTen) {
       {"percentage",
        {"20", "0", "100"},
        {3, 3},
-       "Static, Percentage\n" + stats +
-           "Separators:\n ( 3 0 | 3) 3\n ( 0 0 | 0) 3\n ( 2 5 | 7)\n"},
+       "Static, Percentage\n" + stats + "Separators:\n ( 3 0 | 3) 3\n ( 0 0 | 0) 3\n ( 2 5 | 7)\n"},
       {"percentage",
        {"50", "50", "20"},
        {6},
@@ -253,7 +252,8 @@ TEST(Schemes, UnknownSchemesFailAndSearchingSchemesRun) {
   set_scheme(data.problem->attributes[0], "chi-merge", {"2", "6", "0.9"});
   EXPECT_EQ(discretize_attributes(*data.problem, data.set), 0);
   EXPECT_EQ(read_stream(data.problem->logStream),
-            std::string("\nDiscretizing x\nStatic, Chi-Merge (2 to 6 values)\n") + ONE_TO_TEN_STATS +
+            std::string("\nDiscretizing x\nStatic, Chi-Merge (2 to 6 values)\n") +
+                ONE_TO_TEN_STATS +
                 "Found 2 pure intervals.\n"
                 "Separators:\n"
                 " ( 5 0 | 5) 5.5\n"
@@ -324,8 +324,8 @@ TEST(ClassScheme, NumericClassUsesItsOwnIntervalsAsColumns) {
   EXPECT_EQ(y.separators[0], 5.5f);
   EXPECT_STREQ(y.valueNames[1].data(), "2");
   EXPECT_EQ(read_stream(data.problem->logStream),
-            std::string("\nDiscretizing Class Attribute (y)\nStatic, Uniform\n") + ONE_TO_TEN_STATS +
-                "Separators:\n ( 5 0 | 5) 5.5\n ( 0 5 | 5)\n");
+            std::string("\nDiscretizing Class Attribute (y)\nStatic, Uniform\n") +
+                ONE_TO_TEN_STATS + "Separators:\n ( 5 0 | 5) 5.5\n ( 0 5 | 5)\n");
 }
 
 TEST(ClassScheme, OnlyThreeSchemesMayDiscretizeTheClass) {

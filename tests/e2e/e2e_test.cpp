@@ -4,20 +4,18 @@
 // and `expected/` with `status` and, where they matter, `stdout`, `stderr` and any file the
 // run must create (compared by name in the run's folder). An expected file named
 // `<name>.end` is compared with the end of the run's file `<name>` only, for runs whose
-// earlier lines depend on the process id (the folds of a cross-validation). No run may leave a fold file of
-// a cross-validation ("<number>.<number>.tmp") behind.
-// A case with a `program` file holding "corvela-import" (or "corvela-report") runs that
-// program instead of corvela.
+// earlier lines depend on the process id (the folds of a cross-validation). No run may leave a fold
+// file of a cross-validation ("<number>.<number>.tmp") behind. A case with a `program` file holding
+// "corvela-import" (or "corvela-report") runs that program instead of corvela.
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -108,7 +106,9 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
       ASSERT_TRUE(file_exists(work + "/" + base)) << base << " was not written";
       const std::string got = read_file(work + "/" + base);
       EXPECT_TRUE(got.size() >= want.size() && got.ends_with(want))
-          << base << " does not end with:\n" << want << "\nbut is:\n" << got;
+          << base << " does not end with:\n"
+          << want << "\nbut is:\n"
+          << got;
     } else {
       ASSERT_TRUE(file_exists(work + "/" + name)) << name << " was not written";
       EXPECT_EQ(read_file(work + "/" + name), want) << name;

@@ -1,9 +1,9 @@
 #include "learn/learner.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>

@@ -640,8 +640,7 @@ TEST(SEtreeFastPaths, RecountFromChangedRowsEqualsAFullRecount) {
   std::vector<Counted> nodes;
   for (int step = 0; step < 60; ++step) {
     Counted c{random_path(s, problem, 1 + s.next(3)), SEtreeNode{}};
-    recount_node_plainly(problem, data.set, c.node, c.path.data(),
-                         static_cast<int>(c.path.size()));
+    recount_node_plainly(problem, data.set, c.node, c.path.data(), static_cast<int>(c.path.size()));
     nodes.push_back(c);
     const std::vector<Condition> rule = random_path(s, problem, 1 + s.next(2));
     mark_covered(problem, data.set, rule.data(), static_cast<int>(rule.size()), s.next(3));

@@ -517,11 +517,11 @@ TEST(ClassifyInstance, IndexGivesWhatAWalkPerAttemptGives) {
         percentages[way] = -7.0f;
         // The literal walk, the plain path (classify_at at each tolerance) and the index.
         classes[way] =
-            way == 2   ? classify_indexed(*problem, instance, index, scores[way], percentages[way])
-            : way == 1 ? classify_instance(*problem, instance, *tree.root, -1, scores[way],
-                                           percentages[way])
-                       : walk_bisection(*problem, instance, *tree.root, scores[way],
-                                        percentages[way]);
+            way == 2 ? classify_indexed(*problem, instance, index, scores[way], percentages[way])
+            : way == 1
+                ? classify_instance(*problem, instance, *tree.root, -1, scores[way],
+                                    percentages[way])
+                : walk_bisection(*problem, instance, *tree.root, scores[way], percentages[way]);
         traces[way] = read_stream(problem->logStream);
         std::fclose(problem->logStream);
         problem->logStream = log;

@@ -215,7 +215,8 @@ TEST(RunTestOrProduce, TestRunWithoutItsTestFileFails) {
   copy_name(problem->psetFile, (dir + "/absent.dat").c_str());
   EXPECT_EQ(run_test_or_produce(*problem), -1);
   const std::string log = read_stream(problem->logStream);
-  EXPECT_NE(log.find("Corvela: Cannot open " + dir + "/absent.dat for testing\n"), std::string::npos)
+  EXPECT_NE(log.find("Corvela: Cannot open " + dir + "/absent.dat for testing\n"),
+            std::string::npos)
       << log;
   EXPECT_NE(log.find("  PCC -1\n"), std::string::npos) << log;
 
@@ -282,9 +283,9 @@ TEST(RunTestOrProduce, ProduceWritesClassesAndPercentages) {
   EXPECT_NE(log.find("Corvela: Cannot open " + dir + "/absent.dat for production\n"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("Corvela: Cannot open " + dir + " for production\n" + dir +
-                     ": Is a directory\n"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("Corvela: Cannot open " + dir + " for production\n" + dir + ": Is a directory\n"),
+      std::string::npos)
       << log;
   EXPECT_NE(log.find("Corvela: Cannot open input rules file\n"), std::string::npos) << log;
 }

@@ -1,9 +1,9 @@
 #include "run/line_reader.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace corvela {
 namespace {

@@ -8,10 +8,10 @@ namespace corvela {
 namespace {
 
 TEST(SetLogItem, EachNameSetsItsOwnSlot) {
-  const char* names[NUM_LOG_ITEMS] = {"SEARCH_QUEUE_OUTS", "VIEW_REORDER",        "VIEW_SCORES",
-                                      "EXPAND_INFO",       "RULES_SETREE_FORM",   "RULES_LINE_FORM",
-                                      "MEM_ALLOC",         "NEW_RULES",           "CLASSIFICATION",
-                                      "CORRELATION",       "DISCRETE_CORRELATION", "RULE_FIRING"};
+  const char* names[NUM_LOG_ITEMS] = {
+      "SEARCH_QUEUE_OUTS",    "VIEW_REORDER", "VIEW_SCORES", "EXPAND_INFO",    "RULES_SETREE_FORM",
+      "RULES_LINE_FORM",      "MEM_ALLOC",    "NEW_RULES",   "CLASSIFICATION", "CORRELATION",
+      "DISCRETE_CORRELATION", "RULE_FIRING"};
   for (int slot = 0; slot < NUM_LOG_ITEMS; ++slot) {
     auto problem = testing::make_problem();
     ASSERT_EQ(set_log_item(*problem, names[slot]), 0) << names[slot];
