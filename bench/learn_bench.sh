@@ -13,7 +13,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-bin="$build/corvela"
+bin="$(cd "$build" && pwd)/corvela"
 [ -x "$bin" ] || { echo "build $bin first" >&2; exit 1; }
 
 work="$(mktemp -d)"
