@@ -120,7 +120,7 @@ int bench_xval(int rows) {
   const Clock::time_point whole = Clock::now();
   const int status = corvela::cross_validate_tagged(*problem, 99);
   const double total = seconds_since(whole);
-  corvela::close_streams(*problem);
+  (void)corvela::close_streams(*problem);  // the benchmark reads no status of its streams
   if (status < 0) return 1;
   std::printf("10-fold cross-validation, learn+test, %d rows of 8 attributes\n", rows);
   std::printf("total time: %.2f s\n", total);
@@ -229,7 +229,7 @@ int bench_scope(int rows) {
   std::printf("scope classification: %d training lines (%d distinct rows), %zu instances\n", rows,
               set.numInstances, instances.size());
   corvela::free_data_set(set);
-  corvela::close_streams(*problem);
+  (void)corvela::close_streams(*problem);  // the benchmark reads no status of its streams
   std::printf("agreement cells: %.1f instances per second\n",
               static_cast<double>(instances.size()) / fastTime);
   std::printf("attribute by attribute: %.1f instances per second\n",
