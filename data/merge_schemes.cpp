@@ -453,32 +453,18 @@ int discretize_chi_merge(Problem& problem, DataSet& set, int a) {
 // merges; the value and count factors serve both phases, each with its own meaning. Returns
 // -1 for an unknown word; ends the program for N outside 2..16 and on memory failure.
 int discretize_top_down_bottom_up(Problem& problem, DataSet& set, int a) {
-  const Attribute& attribute = problem.attributes[a];
-  const int evaluation = parse_evaluation(attribute.schemeArgs[0].data());
-  if (evaluation < 0) {
-    log_failure(problem, "Unknown class factor");
-    return -1;
-  }
-  int valueKind = 0;
-  int countKind = 0;
-  if (read_value_and_count_factors(problem, a, valueKind, countKind) < 0) return -1;
-  const int numValues = whole_argument(problem, a, 3);
-  std::fprintf(problem.logStream, "Static, Top-Down then Bottom-Up (%d values)\n", numValues);
-  print_statistics(problem, a);
-  if (numValues > MAX_VALUES || numValues < 2) refuse_value_count(problem);
-
-  SortedColumn column =
-      sort_column(problem, set, a, "Not enough memory (static discretization - top down)");
-  int blockCount = 0;
-  IntervalNode* blocks = build_blocks(problem, column, blockCount);
-  IntervalNode* intervals = whole_interval(problem, column);
-  int count = split_loop(problem, column, blocks, intervals, 1, 2 * numValues, evaluation,
-                         valueKind, countKind);
-  const int classKind = evaluation == EVALUATION_INFO_GAIN ? CLASS_INFO_GAIN : CLASS_NONE;
-  merge_loop(problem, column, classKind, valueKind, countKind, numValues, count, intervals);
-  set_separators(problem, column, a, intervals);
+  TopDownArgs args;
+  if (read_top_down_args(problem, a, "Unknown class factor", args) < 0) return -1;
+  std::fprintf(problem.logStream, "Static, Top-Down then Bottom-Up (%d values)\n", args.numValues);
+  TopDownStart start = start_top_down(problem, set, a, args.numValues);
+  const int count = split_loop(problem, start.column, start.blocks, start.intervals, 1,
+                               2 * args.numValues, args.evaluation, args.valueKind, args.countKind);
+  const int classKind = args.evaluation == EVALUATION_INFO_GAIN ? CLASS_INFO_GAIN : CLASS_NONE;
+  merge_loop(problem, start.column, classKind, args.valueKind, args.countKind, args.numValues,
+             count, start.intervals);
+  set_separators(problem, start.column, a, start.intervals);
   if (log_on(problem, 2)) print_distribution(problem, set, a);
-  free_intervals(blocks);
+  free_intervals(start.blocks);
   return 0;
 }
 

@@ -130,30 +130,42 @@ int split_loop(const Problem& problem, const SortedColumn& column, const Interva
 // Returns -1 for an unknown argument word (before anything is printed for the scheme); ends
 // the program for an N that is not a number, for N outside 2..16 (after the heading and
 // statistics) and on memory failure.
-int discretize_top_down(Problem& problem, DataSet& set, int a) {
+int read_top_down_args(const Problem& problem, int a, const char* unknownEvaluation,
+                       TopDownArgs& args) {
   const Attribute& attribute = problem.attributes[a];
-  const int evaluation = parse_evaluation(attribute.schemeArgs[0].data());
-  if (evaluation < 0) {
-    log_failure(problem, "Unknown Top-Down evaluation function");
+  args.evaluation = parse_evaluation(attribute.schemeArgs[0].data());
+  if (args.evaluation < 0) {
+    log_failure(problem, unknownEvaluation);
     return -1;
   }
-  int valueKind = 0;
-  int countKind = 0;
-  if (read_value_and_count_factors(problem, a, valueKind, countKind) < 0) return -1;
-  const int numValues = whole_argument(problem, a, 3);
-  std::fprintf(problem.logStream, "Static, Top-Down (%d values)\n", numValues);
+  args.valueKind = 0;
+  args.countKind = 0;
+  if (read_value_and_count_factors(problem, a, args.valueKind, args.countKind) < 0) return -1;
+  args.numValues = whole_argument(problem, a, 3);
+  return 0;
+}
+
+TopDownStart start_top_down(const Problem& problem, const DataSet& set, int a, int numValues) {
   print_statistics(problem, a);
   if (numValues > MAX_VALUES || numValues < 2) refuse_value_count(problem);
+  TopDownStart start{
+      sort_column(problem, set, a, "Not enough memory (static discretization - top down)"), nullptr,
+      0, nullptr};
+  start.blocks = build_blocks(problem, start.column, start.blockCount);
+  start.intervals = whole_interval(problem, start.column);
+  return start;
+}
 
-  SortedColumn column =
-      sort_column(problem, set, a, "Not enough memory (static discretization - top down)");
-  int blockCount = 0;
-  IntervalNode* blocks = build_blocks(problem, column, blockCount);
-  IntervalNode* intervals = whole_interval(problem, column);
-  split_loop(problem, column, blocks, intervals, 1, numValues, evaluation, valueKind, countKind);
-  set_separators(problem, column, a, intervals);
+int discretize_top_down(Problem& problem, DataSet& set, int a) {
+  TopDownArgs args;
+  if (read_top_down_args(problem, a, "Unknown Top-Down evaluation function", args) < 0) return -1;
+  std::fprintf(problem.logStream, "Static, Top-Down (%d values)\n", args.numValues);
+  TopDownStart start = start_top_down(problem, set, a, args.numValues);
+  split_loop(problem, start.column, start.blocks, start.intervals, 1, args.numValues,
+             args.evaluation, args.valueKind, args.countKind);
+  set_separators(problem, start.column, a, start.intervals);
   print_distribution(problem, set, a);
-  free_intervals(blocks);
+  free_intervals(start.blocks);
   return 0;
 }
 

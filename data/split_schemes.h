@@ -25,4 +25,33 @@ int split_loop(const Problem& problem, const SortedColumn& column, const Interva
                IntervalNode* intervals, int count, int target, int evaluation, int valueKind,
                int countKind);
 
+// The arguments of a scheme that splits top-down: the evaluation function of the splits
+// (argument 0), the value and count factors (arguments 1 and 2) and the number of values N
+// (argument 3).
+struct TopDownArgs {
+  int evaluation;
+  int valueKind;
+  int countKind;
+  int numValues;
+};
+
+// Reads the top-down arguments of attribute a. Returns 0, or -1 after `unknownEvaluation`
+// (through log_failure) or the message of an unknown factor word; ends the program for an
+// N that is not a number.
+[[nodiscard]] int read_top_down_args(const Problem& problem, int a, const char* unknownEvaluation,
+                                     TopDownArgs& args);
+
+// What a top-down split starts from, once the scheme's heading is written: the sorted
+// column, its pure blocks (the candidate cuts, with their count) and one interval over all.
+struct TopDownStart {
+  SortedColumn column;
+  IntervalNode* blocks;
+  int blockCount;
+  IntervalNode* intervals;
+};
+
+// Writes the attribute's statistics, ends the program for N outside 2..16, and sorts and
+// blocks the column. Ends the program on memory failure.
+TopDownStart start_top_down(const Problem& problem, const DataSet& set, int a, int numValues);
+
 }  // namespace corvela
