@@ -20,15 +20,15 @@
 #include <random>
 #include <unordered_set>
 
+#include "run/file_ptr.h"
 #include "tools/import/report.h"
 
 namespace corvela_import {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using corvela::close_written;
+using corvela::FilePtr;
+using corvela::open_file;
 
 // True when both paths name one existing file.
 bool same_file(const std::string& a, const std::string& b) {
@@ -110,7 +110,7 @@ std::string field_text(const ColumnPlan& column, const std::string& raw,
 int write_data(const std::string& path, const std::vector<const TableRow*>& rows,
                const std::vector<ColumnPlan>& plan,
                const std::vector<std::vector<std::string>>& rawValues) {
-  FilePtr file(std::fopen(path.c_str(), "w"));
+  FilePtr file = open_file(path.c_str(), "w");
   if (!file) {
     report(path, 0, "cannot create the file: %s", std::strerror(errno));
     return -1;
@@ -124,7 +124,7 @@ int write_data(const std::string& path, const std::vector<const TableRow*>& rows
     }
     std::fputc('\n', file.get());
   }
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+  if (close_written(file) < 0) {
     report(path, 0, "cannot write the file: %s", std::strerror(errno));
     return -1;
   }
@@ -137,7 +137,7 @@ int write_data(const std::string& path, const std::vector<const TableRow*>& rows
 int write_description(const std::string& path, const std::string& name, const std::string& source,
                       const std::vector<ColumnPlan>& plan, int classColumn, std::size_t trainRows,
                       std::size_t testRows, bool haveTest) {
-  FilePtr file(std::fopen(path.c_str(), "w"));
+  FilePtr file = open_file(path.c_str(), "w");
   if (!file) {
     report(path, 0, "cannot create the file: %s", std::strerror(errno));
     return -1;
@@ -215,7 +215,7 @@ int write_description(const std::string& path, const std::string& name, const st
   std::fprintf(f, "classification\n");
   std::fprintf(f, "* matching rules vote for their class, weighted by their accuracy\n");
   std::fprintf(f, "resolution-criterion accuracy line\n");
-  if (std::fflush(f) != 0 || std::ferror(f)) {
+  if (close_written(file) < 0) {
     report(path, 0, "cannot write the file: %s", std::strerror(errno));
     return -1;
   }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "run/file_ptr.h"
 #include "tools/common/text.h"
 #include "tools/import/report.h"
 
@@ -20,15 +21,13 @@ namespace {
 
 using corvela_tools::lower;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using corvela::FilePtr;
+using corvela::open_file;
 
 // The whole file in `text`; -1 after a message when it cannot be opened or read (a
 // directory opens but fails to read).
 int read_whole_file(const std::string& path, std::string& text) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
+  FilePtr file = open_file(path.c_str(), "rb");
   if (!file) {
     report(path, 0, "cannot open the file: %s", std::strerror(errno));
     return -1;
